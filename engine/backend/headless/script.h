@@ -1,0 +1,41 @@
+// engine/backend/headless/script.h - the script language of headless runs.
+//
+// One command per line; '#' starts a comment; blank lines are ignored.
+//   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | cancel
+//   key NAME | background | foreground | dump | shot FILE.png
+// Parsing never throws: a bad line gives an error naming its line number.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine::headless {
+
+struct Command {
+    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
+                      Dump, Shot };
+    Kind kind;
+    int line = 0;
+    double seconds = 0;   // wait
+    long frames = 0;      // frames
+    float x = 0, y = 0;   // tap/down/move/up (design space, origin bottom left)
+    std::string arg;      // key name, shot file
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message;  // "line 3: unknown command 'jump'"
+};
+
+struct Script {
+    std::vector<Command> commands;
+    std::optional<ParseError> error;  // set: the commands before it are valid
+};
+
+Script parseScript(const std::string& text);
+
+// Engine key code for a key name of the script ("back" is 6); -1 if unknown.
+int keyCodeForName(const std::string& name);
+
+}  // namespace engine::headless

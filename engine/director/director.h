@@ -1,0 +1,106 @@
+// engine/director/director.h - runs scenes frame by frame.
+//
+// Every frame runs the same steps, in this order:
+//   1. apply a pending scene change (plain replace, or start a transition;
+//      finish a transition whose time is up, ending the old scene);
+//   2. deliver queued input (the backends call the event dispatcher here);
+//   3. tick: actions first, then timers, then particle systems (skipped
+//      while paused);
+//   4. draw (through the backend's renderer);
+//   5. free the nodes nobody adopted (autorelease pool).
+// The game clock advances by exactly the animation interval per frame in the
+// headless backend and by the measured frame time (clamped) in a window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class GLView;
+class RenderList;
+
+enum class TransitionKind { None, Fade, RadialCW };
+
+// What the renderer needs to draw a frame.
+struct FrameInfo {
+    const Scene* scene = nullptr;     // running (incoming during a transition)
+    const Scene* outgoing = nullptr;  // non-null while a transition runs
+    TransitionKind transition = TransitionKind::None;
+    float progress = 1.0f;  // 0..1 through the transition
+};
+
+class Director {
+public:
+    static Director& instance();
+
+    // Runs the first scene (takes effect at the start of the next frame).
+    void runWithScene(Scene* scene);
+    // Replaces the running scene at the start of the next frame; the old one
+    // ends with its children, actions, timers and listeners.
+    void replaceScene(Scene* scene);
+    // Replaces with a transition: the new scene runs from the transition's
+    // start, the old one ends when it finishes. Fade: 1 s through black;
+    // RadialCW: clockwise radial wipe (the game uses 0.3 s).
+    void replaceScene(Scene* scene, TransitionKind kind, float duration);
+    Scene* runningScene() const;
+    bool isInTransition() const;
+
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    void setAnimationInterval(double seconds);
+    double animationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    GLView* openGLView() const { return view_; }
+    void setOpenGLView(GLView* view);
+    // The design size (1024 x 768 once the design resolution is set).
+    Size winSize() const;
+    Size visibleSize() const;
+    Vec2 visibleOrigin() const { return {0, 0}; }
+    // View pixels (origin top left) -> design space (origin bottom left).
+    Vec2 convertToGL(Vec2 viewPoint) const;
+    Vec2 convertToUI(Vec2 glPoint) const;
+
+    // Runs one frame of `dt` seconds (steps 1 to 5 above).
+    void stepFrame(double dt);
+    // Game clock: seconds of frames run so far (also while paused).
+    double time() const { return time_; }
+    uint64_t frameCount() const { return frames_; }
+    FrameInfo frameInfo() const;
+
+    // Called by step 4 to draw; the backend installs it.
+    using DrawHook = std::function<void(const FrameInfo&)>;
+    void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
+
+    // Ends the running scene and forgets everything (tests and shutdown).
+    void reset();
+
+private:
+    Director() = default;
+    void endScene(NodePtr& scene);
+    NodePtr running_;
+    NodePtr pending_;
+    NodePtr outgoing_;
+    TransitionKind pendingKind_ = TransitionKind::None;
+    float pendingDuration_ = 0.0f;
+    TransitionKind transition_ = TransitionKind::None;
+    double transitionDuration_ = 0.0;
+    double transitionElapsed_ = 0.0;
+    bool paused_ = false;
+    bool displayStats_ = true;
+    double interval_ = 1.0 / 60.0;
+    double time_ = 0.0;
+    uint64_t frames_ = 0;
+    GLView* view_ = nullptr;
+    DrawHook drawHook_;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+// engine/engine.h - everything the game uses from the engine, in one include.
+#pragma once
+
+#include "engine/actions/action.h"
+#include "engine/app/application.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
+#include "engine/events/events.h"
+#include "engine/jni/jni_helper.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/menu.h"
+#include "engine/nodes/particles.h"
+#include "engine/nodes/sprite.h"
+#include "engine/store/settings_store.h"
+#include "engine/system/android_log.h"
+#include "engine/system/file_utils.h"
+#include "engine/system/log.h"
+#include "engine/system/random.h"
+#include "engine/view/glview.h"

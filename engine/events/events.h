@@ -1,0 +1,108 @@
+// engine/events/events.h - touches, keys and the event dispatcher.
+//
+// One touch at a time (the mouse or the first finger) and key presses. Touch
+// listeners are bound to a node and ordered by the scene graph: the node drawn
+// on top gets the touch first. A listener that returns true from its began
+// callback claims the touch and receives its moved, ended and cancelled
+// callbacks. A claiming listener with swallow set stops the listeners after
+// it from seeing the touch at all. Listeners end when their node leaves the
+// running tree. No touch is delivered while a scene transition runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+
+namespace engine {
+
+// Key codes. The back key (Android's back button; Escape or Backspace on the
+// desktop) is code 6. Other keys carry their own codes.
+enum class KeyCode : int {
+    None = 0,
+    Back = 6,
+    Menu = 15,
+    Enter = 35,
+    Space = 59,
+    Left = 26,
+    Right = 27,
+    Up = 28,
+    Down = 29,
+    // Letters A..Z are 124 + 0..25; digits 0..9 are 76 + 0..9.
+    A = 124,
+    Digit0 = 76,
+    Other = 999,
+};
+
+// A touch: its location in view pixels (origin top left, as the device
+// reports it) and, converted, in the design space (origin bottom left).
+class Touch {
+public:
+    Touch() = default;
+    Touch(int id, Vec2 viewLocation, Vec2 glLocation)
+        : id_(id), view_(viewLocation), gl_(glLocation) {}
+    int id() const { return id_; }
+    Vec2 locationInView() const { return view_; }
+    // Design-space location (what the director's convertToGL gives).
+    Vec2 location() const { return gl_; }
+
+private:
+    int id_ = 0;
+    Vec2 view_{};
+    Vec2 gl_{};
+};
+
+struct TouchListener {
+    std::function<bool(const Touch&)> onBegan;
+    std::function<void(const Touch&)> onMoved;
+    std::function<void(const Touch&)> onEnded;
+    std::function<void(const Touch&)> onCancelled;
+    bool swallowTouches = false;
+};
+
+struct KeyboardListener {
+    std::function<void(KeyCode)> onKeyPressed;
+    std::function<void(KeyCode)> onKeyReleased;
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class EventDispatcher {
+public:
+    static EventDispatcher& instance();
+
+    // Registers a listener bound to `owner` with scene-graph priority.
+    // Returns an id usable with removeListener.
+    int addTouchListener(Node* owner, TouchListener listener);
+    int addKeyboardListener(Node* owner, KeyboardListener listener);
+    void removeListener(int id);
+    // Removes every listener bound to `owner` (not its children).
+    void removeListenersFor(const Node* owner);
+
+    // Global switch for event dispatch (on by default).
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    // Entry points of the input backends. `viewLocation` is in view pixels;
+    // the director converts it to GL. Touches are dropped while a transition
+    // runs or dispatch is off; a touch that began is always closed (ended or
+    // cancelled go to the listeners that claimed it).
+    void dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id = 0);
+    void dispatchKey(KeyCode code, bool pressed);
+
+    // Forgets every listener (tests and shutdown).
+    void reset();
+    std::size_t listenerCount() const;
+
+private:
+    struct Entry;
+    std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> claimed_;
+    int nextId_ = 1;
+    bool enabled_ = true;
+    bool touchActive_ = false;
+};
+
+}  // namespace engine

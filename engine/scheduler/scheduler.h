@@ -1,0 +1,44 @@
+// engine/scheduler/scheduler.h - per-node timers.
+//
+// A timer runs a callback every frame (interval 0), every interval seconds,
+// or once after a delay. A delay of 0 fires on the next frame's tick. A timer
+// added during a tick first runs on the next tick. Callbacks may unschedule
+// themselves or others. Timers of a node that leaves the running tree end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+namespace engine {
+
+class Scheduler {
+public:
+    static Scheduler& instance();
+
+    void schedule(Node* target, const std::string& key, TimerFn fn, float interval, int repeat,
+                  float delay);
+    void unschedule(const Node* target, const std::string& key);
+    void unscheduleAllFor(const Node* target);
+    bool isScheduled(const Node* target, const std::string& key) const;
+    // Runs due timers of running targets, in order of scheduling.
+    void update(double dt);
+    void reset();
+    std::size_t size() const;
+
+private:
+    struct Timer {
+        Node* target;
+        std::string key;
+        TimerFn fn;
+        double interval, delay, elapsed;
+        int repeat;  // remaining repeats after the next fire; <0 forever
+        bool started;  // delay has passed
+        bool fresh;
+        bool dead;
+    };
+    std::vector<Timer> timers_;
+};
+
+}  // namespace engine

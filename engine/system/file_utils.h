@@ -1,0 +1,32 @@
+// engine/system/file_utils.h - where assets and data live.
+//
+// Asset names are plain file names ("Tap.mp3"); they resolve inside the asset
+// folder. A name that would leave the folder (absolute, or with "..") does not
+// resolve.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+void setAssetFolder(const std::string& folder);
+const std::string& assetFolder();
+// Full path of an asset, or "" when the name is unsafe.
+std::string assetPath(const std::string& name);
+bool assetExists(const std::string& name);
+// Whole file contents, or nullopt when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+
+// Pixel size of a PNG or JPEG held in `bytes`, read from its header; nullopt
+// for anything else (truncated, corrupt, another format).
+std::optional<Size> imageSizeFromBytes(const std::string& bytes);
+// Pixel size of an asset image, cached. A missing or unreadable image logs one
+// line naming the file (once) and gives the placeholder size 64 x 64.
+Size assetImageSize(const std::string& name);
+inline constexpr Size kPlaceholderImageSize{64.0f, 64.0f};
+void clearImageSizeCache();
+
+}  // namespace engine
