@@ -30,9 +30,11 @@ private:
     struct Entry {
         Node* target;
         ActionPtr action;
-        bool fresh;  // started this frame; first step next frame
+        uint64_t startFrame;  // the director's frame count when started
         bool dead;
     };
+    // Drops dead entries; their actions are freed after the list is whole.
+    void compact();
     std::vector<Entry> entries_;
     bool updating_ = false;
 };

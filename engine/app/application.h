@@ -6,8 +6,7 @@
 // which delivers the background and foreground events.
 #pragma once
 
-struct _JNIEnv;
-typedef _JNIEnv JNIEnv;
+#include <jni.h>
 
 namespace engine {
 
@@ -22,6 +21,11 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
 };
+
+// Starts the registered application: initGLContextAttrs(), then
+// applicationDidFinishLaunching(). False (with a log line) when the start-up
+// hook created no application object, else the start-up's own result.
+bool startApplication();
 
 }  // namespace engine
 

@@ -1,6 +1,7 @@
 #include "engine/core/math.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace engine {
 
@@ -47,6 +48,14 @@ Rect Affine::applyToRect(const Rect& r) const {
         y1 = std::max(y1, q.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+double decimalValue(float v) {
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, v).ptr;
+    double out = static_cast<double>(v);
+    std::from_chars(text, end, out);
+    return out;
 }
 
 }  // namespace engine

@@ -82,4 +82,9 @@ struct Affine {
     Rect applyToRect(const Rect& r) const;
 };
 
+// A float as the decimal number it was written as: 0.2f gives the double 0.2,
+// not 0.20000000298. Durations go through it so that whole numbers of frames
+// of 1/60 s add up to them exactly.
+double decimalValue(float v);
+
 }  // namespace engine

@@ -91,6 +91,9 @@ public:
     // cancelled go to the listeners that claimed it).
     void dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id = 0);
     void dispatchKey(KeyCode code, bool pressed);
+    // Closes the touch in progress, if any: its claiming listeners get their
+    // cancelled callback (the director calls it when a transition starts).
+    void cancelActiveTouch();
 
     // Forgets every listener (tests and shutdown).
     void reset();
@@ -98,11 +101,16 @@ public:
 
 private:
     struct Entry;
+    // Listeners of running nodes of the running scene, top-most first.
+    std::vector<std::shared_ptr<Entry>> inPriorityOrder(bool touch) const;
+    void deliverToClaimed(TouchPhase phase, const Touch& touch);
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::shared_ptr<Entry>> claimed_;
     int nextId_ = 1;
     bool enabled_ = true;
     bool touchActive_ = false;
+    int touchId_ = 0;
+    Vec2 lastTouchView_{};
 };
 
 }  // namespace engine

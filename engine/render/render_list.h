@@ -58,4 +58,7 @@ void collectDrawCommands(const Node& root, RenderList& out);
 // `world`, with full texture coordinates.
 Quad makeQuad(const Affine& world, Size size, Color4B color);
 
+// A node's colour with its cascaded opacity (0..1) as the alpha byte.
+Color4B tintColor(Color3B color, float alpha);
+
 }  // namespace engine

@@ -6,6 +6,8 @@
 // themselves or others. Timers of a node that leaves the running tree end.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,16 @@ private:
         TimerFn fn;
         double interval, delay, elapsed;
         int repeat;  // remaining repeats after the next fire; <0 forever
-        bool started;  // delay has passed
-        bool fresh;
+        bool started;          // delay has passed
+        uint64_t startFrame;   // the director's frame count when scheduled
         bool dead;
     };
-    std::vector<Timer> timers_;
+    Timer* find(const Node* target, const std::string& key) const;
+    // Drops dead timers; their callbacks are freed after the list is whole.
+    void compact();
+    // Held by pointer so that a timer stays put while its callback runs.
+    std::vector<std::unique_ptr<Timer>> timers_;
+    bool updating_ = false;
 };
 
 }  // namespace engine

@@ -13,6 +13,13 @@ namespace tovimo::shell {
 
 // True when a display can be opened (checked before the game starts).
 bool displayAvailable();
+// Makes the headless `shot` command render the current frame through the
+// SDL software renderer into a PNG file (no window needed).
+void installShotRenderer();
+// Installs the SDL2_mixer audio backend (silent with one log line when there is
+// no sound device). Call it before the game starts, so that the music the game
+// starts at launch reaches the device; runWindowed calls it if nobody did.
+void installWindowAudio();
 // Runs until quit; returns the process exit code.
 int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle);
 

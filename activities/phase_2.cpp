@@ -1,0 +1,155 @@
+// activities/phase_2.cpp - word spelling.
+#include "activities/phase_2.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/scene_helpers.h"
+
+namespace {
+
+namespace kb = letter_keyboard;
+
+constexpr int kWords = 26;
+constexpr float kSlotX = 506.0f;
+constexpr float kSlotStep = 65.0f;
+constexpr float kSlotY = 539.0f;
+
+}  // namespace
+
+Phase_2::Phase_2() : PlayAreaFrame({&setting_panelphase2, EndedTouchLog::XY}) {}
+
+engine::Scene* Phase_2::createScene() {
+    return scene_conventions::createSceneWith<Phase_2>("Phase_2");
+}
+
+Phase_2* Phase_2::create() {
+    return engine::createNode<Phase_2>();
+}
+
+// Steps of the build: keyboard, fresh order, cursor + 1, picture, slots.
+void Phase_2::buildContent() {
+    kb::build(this, key_sprites, key_points);
+    word_count = kWords;
+    question_order::drawOrder(Rand_No_Create, word_count);
+    phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, word_count);
+
+    word_index = Rand_No_Create[phas_2_Value];
+    picture = createSprite(this, play_area::numbered(kb::kPictureImage, word_index + 1),
+                           kb::kPicturePosition, 0, 1.0f, 1.0f);
+    if (picture) {
+        picture->runAction(play_area::pulseForever());
+    } else {
+        engine::log("Phase_2: the word picture could not be created; keys are ignored");
+    }
+
+    const char* word = Alphabate[word_index];
+    word_length = std::min(static_cast<int>(std::strlen(word)), kWordCapacity - 1);
+    std::memcpy(word_buffer, word, static_cast<std::size_t>(word_length));
+    word_buffer[word_length] = '\0';
+    logWord();
+
+    for (int j = 0; j < word_length; ++j) {
+        engine::Label* slot =
+            engine::Label::createWithTTF(std::string(1, word_buffer[j]), kb::kFont, kb::kFontSize);
+        letter_slots[j] = slot;
+        if (!slot) continue;
+        addChild(slot, 0);
+        slot->setAnchorPoint({0.5f, 0.0f});
+        slot->setColor(engine::colors::black);
+        slot->setPosition(kSlotX + kSlotStep * static_cast<float>(j), kSlotY);
+        slot->setScaleY(0.0f);
+    }
+    setTypedCount(0);
+    typed_text.clear();
+    fillSpaces();
+}
+
+// Every key whose box holds the touch is typed, in A..Z order.
+void Phase_2::onActivityTouch() {
+    for (int i = 0; i < kb::kKeyCount; ++i) {
+        if (isHit(key_sprites[i])) typeKey(i);
+    }
+}
+
+// One key press: lock, flash, next slot, sound, then judge the word.
+void Phase_2::typeKey(int i) {
+    const int t = typedCount();
+    if (t >= word_length) return;  // every slot is filled: nothing to type into
+    const int n = i + 1;
+    lockTouches(0.5f);
+    flashPressedImage(key_sprites[i], play_area::numbered(kb::kKeyDownImage, n),
+                      play_area::numbered(kb::kKeyUpImage, n));
+    std::memcpy(word_buffer, Alphabate[word_index], static_cast<std::size_t>(word_length));
+    logWord();
+
+    showSlot(t, Keyname[i]);
+    setTypedCount(t + 1);
+    typed_text += Keyname[i];
+    fillSpaces();
+    engine::log("%s", typed_text.c_str());
+    playSound(play_area::numbered("Latter_%d.mp3", n));
+
+    if (strcasecmp(typed_text.c_str(), word_buffer) == 0) {
+        play_area::runAfter(this, 0.2f, [this] { successSequence(); });
+        setParticle(this, play_area::kScreenCentre);
+        engine::log("View_Compet");
+    } else if (typedCount() >= word_length) {
+        resetWord();
+        playSound("TryAgain.mp3");
+    }
+}
+
+// A space has no key: once typing reaches a space slot it is filled at once,
+// so typing the letters alone spells "Ice Cream" and "Yo Yo".
+void Phase_2::fillSpaces() {
+    for (int t = typedCount(); t < word_length && word_buffer[t] == ' '; t = typedCount()) {
+        showSlot(t, " ");
+        setTypedCount(t + 1);
+        typed_text += ' ';
+    }
+}
+
+// Sets slot t's text and pops its vertical scale from 0 with a bounce.
+void Phase_2::showSlot(int t, const std::string& text) {
+    if (t < 0 || t >= word_length || !letter_slots[t]) return;
+    letter_slots[t]->setString(text);
+    letter_slots[t]->runAction(engine::act::easeElasticOut(engine::act::scaleTo(0.5f, 1.0f), 0.5f));
+}
+
+// Hides every slot again (the letter just typed is never seen).
+void Phase_2::resetWord() {
+    typed_text.clear();
+    for (int j = 0; j < word_length; ++j) {
+        if (!letter_slots[j]) continue;
+        letter_slots[j]->stopAllActions();
+        letter_slots[j]->setScaleY(0.0f);
+    }
+    setTypedCount(0);
+    fillSpaces();
+}
+
+// "Correct.mp3" now, the word's sound 0.71 s later, the next word 0.2 s after.
+void Phase_2::successSequence() {
+    playSound("Correct.mp3");
+    const std::string wordSound = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
+    runAction(engine::act::seq(
+        engine::act::delay(0.71f), engine::act::call([wordSound] { playSound(wordSound); }),
+        engine::act::delay(0.2f), engine::act::call([] {
+            engine::Director::instance().replaceScene(Phase_2::createScene());
+        })));
+}
+
+void Phase_2::logWord() const {
+    for (int j = 0; j < word_length; ++j) engine::log("%c", word_buffer[j]);
+}
+
+int Phase_2::typedCount() const {
+    return picture ? picture->tag() : word_length;
+}
+
+void Phase_2::setTypedCount(int count) {
+    if (picture) picture->setTag(count);
+}

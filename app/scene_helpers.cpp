@@ -1,0 +1,116 @@
+// app/scene_helpers.cpp - the shared helpers and scene conventions.
+#include "app/scene_helpers.h"
+
+engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position,
+                             int z, float scaleX, float scaleY) {
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (!sprite) return nullptr;
+    parent->addChild(sprite, z);
+    sprite->setPosition(position);
+    sprite->setScale(scaleX, scaleY);
+    return sprite;
+}
+
+void playSound(const std::string& file) {
+    engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void TapButton() {
+    playSound("TapButton.mp3");
+}
+
+void TapItem() {
+    playSound("TapButton.mp3");
+}
+
+void setParticle(engine::Node* parent, engine::Vec2 position) {
+    playSound("particle 1.mp3");
+    engine::ParticleSystem* particles = engine::ParticleSystem::create("like.plist");
+    if (!particles) return;
+    parent->addChild(particles, 1000);
+    particles->setPosition(position);
+}
+
+namespace scene_conventions {
+
+engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch) {
+    engine::Vec2 gl = engine::Director::instance().convertToGL(touch.locationInView());
+    return layer->convertToNodeSpace(gl);
+}
+
+bool isTouchLocked(const engine::Node* background) {
+    return background && background->numberOfRunningActions() > 0;
+}
+
+void lockTaps(engine::Node* background, float seconds) {
+    if (background) background->runAction(engine::act::delay(seconds));
+}
+
+void logTouchEnded(engine::Vec2 point) {
+    engine::log("X=%3.0f y=%3.0f", point.x, point.y);
+}
+
+void logTouchCancelled() {
+    engine::log("touch cancelled");
+}
+
+void registerTouchHandlers(engine::Layer* layer) {
+    engine::TouchListener listener;
+    listener.swallowTouches = false;
+    listener.onBegan = [layer](const engine::Touch& t) { return layer->onTouchBegan(t); };
+    listener.onMoved = [layer](const engine::Touch& t) { layer->onTouchMoved(t); };
+    listener.onEnded = [layer](const engine::Touch& t) { layer->onTouchEnded(t); };
+    listener.onCancelled = [layer](const engine::Touch& t) { layer->onTouchCancelled(t); };
+    engine::EventDispatcher::instance().addTouchListener(layer, std::move(listener));
+}
+
+void registerBackKey(engine::Layer* layer) {
+    engine::KeyboardListener listener;
+    listener.onKeyReleased = [layer](engine::KeyCode code) { layer->onKeyReleased(code); };
+    engine::EventDispatcher::instance().addKeyboardListener(layer, std::move(listener));
+}
+
+bool isBackKey(engine::KeyCode code) {
+    return code == engine::KeyCode::Back;
+}
+
+void addPanel(engine::Layer* layer, engine::Node* panel) {
+    if (!panel) {
+        engine::log("settings panel could not be created; the scene goes on without it");
+        return;
+    }
+    engine::Size win = engine::Director::instance().winSize();
+    panel->setPosition(win.width / 1024.0f * -20.0f, win.height / 768.0f * 600.0f);
+    layer->addChild(panel, kPanelZ);
+}
+
+engine::Sprite* addBackground(engine::Layer* layer, const std::string& file,
+                              engine::Size& visibleSize, engine::Vec2& centre) {
+    visibleSize = engine::Director::instance().visibleSize();
+    centre = {visibleSize.width / 2.0f, visibleSize.height / 2.0f};
+    engine::Sprite* background = engine::Sprite::create(file);
+    if (!background) return nullptr;
+    background->setPosition(centre);
+    background->setScale(1.0f);
+    layer->addChild(background, 0);
+    return background;
+}
+
+void replaceWithFade(engine::Scene* scene) {
+    engine::Director::instance().replaceScene(scene, engine::TransitionKind::Fade, kFadeSeconds);
+}
+
+void viewScale(engine::Layer* layer) {
+    if (layer->scaleY() != 1.0f) return;
+    engine::Size win = engine::Director::instance().winSize();
+    layer->runAction(engine::act::seq(
+        engine::act::scaleTo(1.0f, win.width / 1024.0f, win.height / 768.0f * scale_view)));
+    layer->unschedule("view_scale");
+    engine::log("vantri_VIEW_SCALE= %f", scale_view);
+}
+
+void logLayerCreationFailed(const char* className) {
+    engine::log("%s: the layer could not be created; showing an empty scene", className);
+}
+
+}  // namespace scene_conventions

@@ -1,0 +1,135 @@
+// app/scene_helpers.h - what every scene of the game shares.
+//
+// The free helpers createSprite, playSound, TapButton, TapItem and
+// setParticle, and one implementation of the scene conventions that all ten
+// scene classes delegate to: the touch point conversion, the touch lock on
+// the background sprite, the scale-in (delay_5_second -> getscale_method ->
+// view_scale with its log lines), the touch ended / cancelled log lines,
+// the touch and back-key listener registration and the scene creator.
+//
+// The scene classes stay plain engine layers; they keep their own members and
+// call these functions from their own handlers. Timers and listeners set up
+// here are bound to the layer itself, so they end with it.
+#pragma once
+
+#include <string>
+
+#include "app/globals.h"
+#include "bridge/admob_helper.h"
+#include "engine/engine.h"
+
+// --- free helpers -------------------------------------------------------------
+
+// Creates a sprite from `file`, adds it to `parent` at z-order `z`, places it
+// at `position`, scales it to (scaleX, scaleY) and returns it.
+engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position,
+                             int z, float scaleX, float scaleY);
+// Plays `file` once as a sound effect (pitch 1.0, pan 0.0, gain 1.0).
+void playSound(const std::string& file);
+// The click of a button: "TapButton.mp3".
+void TapButton();
+// The same click, as the level screen names it.
+void TapItem();
+// Plays "particle 1.mp3" and adds a "like.plist" particle system to
+// `parent` at z-order 1000, placed at `position`.
+void setParticle(engine::Node* parent, engine::Vec2 position);
+
+// --- scene conventions --------------------------------------------------------
+
+namespace scene_conventions {
+
+// Z-order of a scene's settings panel and of popups over a scene.
+inline constexpr int kPanelZ = 100;
+// Length of the fade used for every scene change but two.
+inline constexpr float kFadeSeconds = 1.0f;
+
+// The touch's view position converted to GL and then to the layer's own
+// coordinates: this undoes the scale-in, so hit tests work in 1024 x 768.
+engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch);
+// True while `background` runs any action: taps are then ignored.
+bool isTouchLocked(const engine::Node* background);
+// Blocks taps for `seconds` by running a plain delay on `background`.
+void lockTaps(engine::Node* background, float seconds);
+// Writes "X=%3.0f y=%3.0f" for an ended touch.
+void logTouchEnded(engine::Vec2 point);
+// Writes "touch cancelled".
+void logTouchCancelled();
+
+// Registers a single-touch listener on `layer` (scene-graph priority, not
+// swallowing) whose callbacks are the layer's four touch handlers.
+void registerTouchHandlers(engine::Layer* layer);
+// Registers a keyboard listener on `layer` whose key-released callback is the
+// layer's onKeyReleased (the body of every Enable_Keyback).
+void registerBackKey(engine::Layer* layer);
+// True for the engine's back-key code (6); scenes ignore every other key.
+bool isBackKey(engine::KeyCode code);
+
+// Common creation steps 6 and 7: places `panel` at (-20, 600) scaled by the
+// window size and adds it to `layer` at z-order 100 (null is skipped).
+void addPanel(engine::Layer* layer, engine::Node* panel);
+// Reads the visible size, creates the background sprite from `file` at its
+// centre with scale 1.0, adds it to `layer` at z-order 0 and returns it.
+// `visibleSize` and `centre` receive the visible size and its half.
+engine::Sprite* addBackground(engine::Layer* layer, const std::string& file,
+                              engine::Size& visibleSize, engine::Vec2& centre);
+
+// Replaces the running scene by `scene` with the 1-second fade.
+void replaceWithFade(engine::Scene* scene);
+
+// Scale-in step 3 (the body of every view_scale): once the layer's vertical
+// scale is exactly 1.0, scales it over 1 s to (w / 1024, h / 768 *
+// scale_view), stops "view_scale" and logs "vantri_VIEW_SCALE= %f".
+void viewScale(engine::Layer* layer);
+
+// Schedules the layer's delay_5_second once, `delay` seconds from now (0: on
+// the next frame). Common creation step 9.
+template <class T>
+void startScaleIn(T* layer, float delay = 0.0f) {
+    layer->scheduleOnce(
+        "delay_5_second", [layer](float dt) { layer->delay_5_second(dt); }, delay);
+}
+
+// Scale-in step 1 (the body of every delay_5_second): schedules the layer's
+// getscale_method on every frame.
+template <class T>
+void delay5Second(T* layer) {
+    layer->schedule(
+        "getscale_method", [layer](float dt) { layer->getscale_method(dt); }, 0.0f);
+}
+
+// Scale-in step 2 (the body of every getscale_method): polls the host while
+// scale_view is exactly 1.0; otherwise stops polling and schedules the
+// layer's view_scale on every frame.
+template <class T>
+void getscaleMethod(T* layer) {
+    if (scale_view == 1.0f) {
+        AdmobHelper::getScale_View();
+        engine::log("continues call= %f", scale_view);
+        return;
+    }
+    layer->unschedule("getscale_method");
+    engine::log("not zero call= %f", scale_view);
+    layer->schedule(
+        "view_scale", [layer](float dt) { layer->view_scale(dt); }, 0.0f);
+}
+
+// Logs that a scene's layer could not be created (the scene stays empty).
+void logLayerCreationFailed(const char* className);
+
+// The body of every createScene(): an empty scene with a new T layer at
+// z-order 0. If the layer cannot be created, logs a line and returns the
+// scene without it rather than crash.
+template <class T>
+engine::Scene* createSceneWith(const char* className) {
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene) return nullptr;
+    T* layer = T::create();
+    if (!layer) {
+        logLayerCreationFailed(className);
+        return scene;
+    }
+    scene->addChild(layer, 0);
+    return scene;
+}
+
+}  // namespace scene_conventions

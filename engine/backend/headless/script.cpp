@@ -1,0 +1,167 @@
+// The script parser: one command per line, errors name their line.
+#include "engine/backend/headless/script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "engine/events/events.h"
+
+namespace engine::headless {
+
+namespace {
+
+using Kind = Command::Kind;
+
+// How many arguments each command takes and what they are.
+enum class Args { None, Seconds, Count, Point, Name, File };
+
+struct CommandSpec {
+    const char* word;
+    Kind kind;
+    Args args;
+};
+
+constexpr CommandSpec kCommands[] = {
+    {"wait", Kind::Wait, Args::Seconds},     {"frames", Kind::Frames, Args::Count},
+    {"tap", Kind::Tap, Args::Point},         {"down", Kind::Down, Args::Point},
+    {"move", Kind::Move, Args::Point},       {"up", Kind::Up, Args::Point},
+    {"cancel", Kind::Cancel, Args::None},    {"key", Kind::Key, Args::Name},
+    {"background", Kind::Background, Args::None},
+    {"foreground", Kind::Foreground, Args::None},
+    {"dump", Kind::Dump, Args::None},        {"shot", Kind::Shot, Args::File},
+};
+
+constexpr std::size_t argCount(Args a) {
+    switch (a) {
+        case Args::None: return 0;
+        case Args::Point: return 2;
+        default: return 1;
+    }
+}
+
+// A whole token as a finite double.
+bool toDouble(const std::string& s, double& out) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+// A whole token as a non-negative integer.
+bool toCount(const std::string& s, long& out) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size() && out >= 0;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Named keys other than letters and digits.
+struct KeyName {
+    const char* name;
+    KeyCode code;
+};
+constexpr KeyName kKeyNames[] = {
+    {"back", KeyCode::Back},   {"escape", KeyCode::Back}, {"menu", KeyCode::Menu},
+    {"enter", KeyCode::Enter}, {"space", KeyCode::Space}, {"left", KeyCode::Left},
+    {"right", KeyCode::Right}, {"up", KeyCode::Up},       {"down", KeyCode::Down},
+};
+
+}  // namespace
+
+int keyCodeForName(const std::string& name) {
+    for (const KeyName& k : kKeyNames)
+        if (name == k.name) return static_cast<int>(k.code);
+    if (name.size() == 1) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        if (c >= 'a' && c <= 'z') return static_cast<int>(KeyCode::A) + (c - 'a');
+        if (c >= '0' && c <= '9') return static_cast<int>(KeyCode::Digit0) + (c - '0');
+    }
+    return -1;
+}
+
+// Parses line by line; stops at the first bad line.
+Script parseScript(const std::string& text) {
+    Script script;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const auto hash = raw.find('#');
+        if (hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> tokens;
+        for (std::string w; words >> w;) tokens.push_back(w);
+        if (tokens.empty()) continue;
+
+        const auto fail = [&](const std::string& message) {
+            script.error = ParseError{lineNo, "line " + std::to_string(lineNo) + ": " + message};
+        };
+        const CommandSpec* spec = nullptr;
+        for (const CommandSpec& c : kCommands)
+            if (tokens[0] == c.word) spec = &c;
+        if (!spec) {
+            fail("unknown command '" + tokens[0] + "'");
+            return script;
+        }
+        const std::size_t want = argCount(spec->args);
+        if (tokens.size() - 1 != want) {
+            fail(std::string(spec->word) + " takes " + std::to_string(want) + " argument" +
+                 (want == 1 ? "" : "s") + ", got " + std::to_string(tokens.size() - 1));
+            return script;
+        }
+        Command cmd{};
+        cmd.kind = spec->kind;
+        cmd.line = lineNo;
+        switch (spec->args) {
+            case Args::None: break;
+            case Args::Seconds:
+                if (!toDouble(tokens[1], cmd.seconds) || cmd.seconds < 0) {
+                    fail("wait needs seconds >= 0, got '" + tokens[1] + "'");
+                    return script;
+                }
+                break;
+            case Args::Count:
+                if (!toCount(tokens[1], cmd.frames)) {
+                    fail("frames needs a whole number >= 0, got '" + tokens[1] + "'");
+                    return script;
+                }
+                break;
+            case Args::Point: {
+                double x = 0, y = 0;
+                // Points are floats: a number beyond float range would turn infinite.
+                constexpr double kMaxPoint = std::numeric_limits<float>::max();
+                if (!toDouble(tokens[1], x) || !toDouble(tokens[2], y) ||
+                    std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) {
+                    fail(std::string(spec->word) + " needs two numbers, got '" + tokens[1] + " " +
+                         tokens[2] + "'");
+                    return script;
+                }
+                cmd.x = static_cast<float>(x);
+                cmd.y = static_cast<float>(y);
+                break;
+            }
+            case Args::Name:
+                if (keyCodeForName(tokens[1]) < 0) {
+                    fail("unknown key '" + tokens[1] + "'");
+                    return script;
+                }
+                cmd.arg = tokens[1];
+                break;
+            case Args::File:
+                if (!endsWith(tokens[1], ".png")) {
+                    fail("shot needs a .png file name, got '" + tokens[1] + "'");
+                    return script;
+                }
+                cmd.arg = tokens[1];
+                break;
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+}  // namespace engine::headless

@@ -1,0 +1,168 @@
+#include "engine/backend/sdl/mixer_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/system/log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChunkSize = 1024;
+constexpr int kChannels = 32;
+
+}  // namespace
+
+int mixerVolume(float level) {
+    return static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void panGains(float pan, uint8_t& left, uint8_t& right) {
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    // Centre keeps both sides at full gain; moving right fades the left out.
+    left = static_cast<uint8_t>(std::lround(255.0f * std::min(1.0f, 1.0f - pan)));
+    right = static_cast<uint8_t>(std::lround(255.0f * std::min(1.0f, 1.0f + pan)));
+}
+
+MixerAudio::MixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        engine::log("no sound device (%s); the game runs silently", SDL_GetError());
+        return;
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        engine::log("SDL2_mixer has no MP3 support (%s)", Mix_GetError());
+    }
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSize) != 0) {
+        engine::log("no sound device (%s); the game runs silently", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    open_ = true;
+    Mix_AllocateChannels(kChannels);
+    voices_.assign(kChannels, Voice{});
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+MixerAudio::~MixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (auto& [file, c] : chunks_) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::playMusic(const std::string& file, bool loop) {
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (music_) {
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    music_ = Mix_LoadMUS(file.c_str());
+    if (!music_) {
+        engine::log("music %s could not be loaded: %s", file.c_str(), Mix_GetError());
+        return;
+    }
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        engine::log("music %s could not be played: %s", file.c_str(), Mix_GetError());
+    }
+}
+
+void MixerAudio::pauseMusic() {
+    if (open_) Mix_PauseMusic();
+}
+
+void MixerAudio::resumeMusic() {
+    if (open_) Mix_ResumeMusic();
+}
+
+void MixerAudio::stopMusic() {
+    if (open_) Mix_HaltMusic();
+}
+
+void MixerAudio::setMusicVolume(float v) {
+    musicVolume_ = std::clamp(v, 0.0f, 1.0f);
+    if (open_) Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& file) {
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    if (badFiles_.count(file)) return nullptr;
+    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    if (!c) {
+        badFiles_.insert(file);
+        engine::log("sound %s could not be loaded: %s", file.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_.emplace(file, c);
+    return c;
+}
+
+unsigned MixerAudio::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan,
+                                float gain) {
+    const unsigned id = nextId_++;
+    if (!open_) return id;
+    Mix_Chunk* c = chunk(file);
+    if (!c) return id;
+    const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0 || channel >= static_cast<int>(voices_.size())) return id;
+    voices_[channel] = Voice{id, std::clamp(gain, 0.0f, 1.0f), c};
+    applyChannelVolume(channel);
+    uint8_t left = 255, right = 255;
+    panGains(pan, left, right);
+    Mix_SetPanning(channel, left, right);
+    return id;
+}
+
+void MixerAudio::applyChannelVolume(int channel) {
+    Mix_Volume(channel, mixerVolume(voices_[channel].gain * effectsVolume_));
+}
+
+void MixerAudio::pauseAllEffects() {
+    if (open_) Mix_Pause(-1);
+}
+
+void MixerAudio::resumeAllEffects() {
+    if (open_) Mix_Resume(-1);
+}
+
+void MixerAudio::setEffectsVolume(float v) {
+    effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
+    if (!open_) return;
+    for (int ch = 0; ch < static_cast<int>(voices_.size()); ++ch) applyChannelVolume(ch);
+}
+
+int MixerAudio::channelOf(unsigned id) const {
+    if (!open_) return -1;
+    for (int ch = 0; ch < static_cast<int>(voices_.size()); ++ch) {
+        const Voice& v = voices_[ch];
+        if (v.id == id && Mix_Playing(ch) && Mix_GetChunk(ch) == v.chunk) return ch;
+    }
+    return -1;
+}
+
+int MixerAudio::musicMixerVolume() const {
+    return open_ ? Mix_VolumeMusic(-1) : 0;
+}
+
+int MixerAudio::channelMixerVolume(int channel) const {
+    return open_ ? Mix_Volume(channel, -1) : 0;
+}
+
+bool MixerAudio::musicPlaying() const {
+    return open_ && Mix_PlayingMusic() != 0;
+}
+
+bool MixerAudio::musicPaused() const {
+    return open_ && Mix_PausedMusic() != 0;
+}
+
+}  // namespace engine::sdl

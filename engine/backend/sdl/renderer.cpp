@@ -1,0 +1,298 @@
+#include "engine/backend/sdl/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/scene.h"
+#include "engine/system/log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Text textures beyond this count are trimmed to those used recently.
+constexpr std::size_t kTextureSoftLimit = 1024;
+constexpr uint64_t kTrimKeepFrames = 60;
+
+SDL_Color toSdl(Color4B c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+// Point where the ray from the centre at `degrees` clockwise from 12 o'clock
+// leaves a w x h rectangle (pixels, y down).
+SDL_FPoint rimPoint(float w, float h, double degrees) {
+    const double rad = degrees * std::numbers::pi / 180.0;
+    const double dx = std::sin(rad), dy = -std::cos(rad);
+    const double hw = w * 0.5, hh = h * 0.5;
+    double t = 1e30;
+    if (std::fabs(dx) > 1e-12) t = std::min(t, hw / std::fabs(dx));
+    if (std::fabs(dy) > 1e-12) t = std::min(t, hh / std::fabs(dy));
+    return SDL_FPoint{static_cast<float>(hw + dx * t), static_cast<float>(hh + dy * t)};
+}
+
+}  // namespace
+
+std::vector<SDL_FPoint> radialSectorFan(float w, float h, float degrees) {
+    std::vector<SDL_FPoint> fan;
+    degrees = std::clamp(degrees, 0.0f, 360.0f);
+    if (degrees <= 0.0f || w <= 0.0f || h <= 0.0f) return fan;
+    fan.push_back(SDL_FPoint{w * 0.5f, h * 0.5f});
+    // Corner angles, clockwise from 12 o'clock: top right, bottom right,
+    // bottom left, top left.
+    const double a = std::atan2(w * 0.5, h * 0.5) * 180.0 / std::numbers::pi;
+    const double corners[4] = {a, 180.0 - a, 180.0 + a, 360.0 - a};
+    fan.push_back(rimPoint(w, h, 0.0));
+    for (double c : corners) {
+        if (c < degrees) fan.push_back(rimPoint(w, h, c));
+    }
+    fan.push_back(rimPoint(w, h, degrees));
+    return fan;
+}
+
+Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(renderer) {}
+
+Renderer::~Renderer() {
+    textures_.clear();
+    if (target_) SDL_DestroyTexture(target_);
+}
+
+Size Renderer::outputSize() const {
+    int w = 0, h = 0;
+    if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+float Renderer::pixelScale() const {
+    const Size out = outputSize();
+    if (design_.width <= 0 || design_.height <= 0) return 1.0f;
+    return std::max(out.width / design_.width, out.height / design_.height);
+}
+
+SDL_FPoint Renderer::toPixels(Vec2 p) const {
+    const Size out = outputSize();
+    return SDL_FPoint{p.x * out.width / design_.width,
+                      (design_.height - p.y) * out.height / design_.height};
+}
+
+void Renderer::drawFrame(const FrameInfo& frame) {
+    if (pendingSweep_) {
+        textures_.releaseUnusedSince(sweepFrame_);
+        pendingSweep_ = false;
+    }
+    ++frame_;
+    drawCalls_ = 0;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (frame.outgoing && frame.transition == TransitionKind::Fade) {
+        drawFade(frame);
+    } else if (frame.outgoing && frame.transition == TransitionKind::RadialCW) {
+        drawRadial(frame);
+    } else if (frame.scene) {
+        drawScene(*frame.scene);
+    }
+    noteSceneChange(frame);
+    if (textures_.size() > kTextureSoftLimit && frame_ > kTrimKeepFrames) {
+        textures_.releaseUnusedSince(frame_ - kTrimKeepFrames);
+    }
+}
+
+void Renderer::noteSceneChange(const FrameInfo& frame) {
+    if (frame.outgoing) {
+        inTransition_ = true;
+        return;
+    }
+    if (inTransition_ || frame.scene != settledScene_) {
+        // The new scene is settled: what it did not draw this frame goes at
+        // the start of the next one (after any overlay has drawn too).
+        if (settledScene_ || inTransition_) {
+            pendingSweep_ = true;
+            sweepFrame_ = frame_;
+        }
+        inTransition_ = false;
+        settledScene_ = frame.scene;
+    }
+}
+
+void Renderer::drawScene(const Scene& scene) {
+    scratch_.clear();
+    collectDrawCommands(scene, scratch_);
+    drawList(scratch_);
+}
+
+void Renderer::drawFade(const FrameInfo& frame) {
+    const float p = std::clamp(frame.progress, 0.0f, 1.0f);
+    const Scene* shown = p < 0.5f ? frame.outgoing : frame.scene;
+    const float darkness = p < 0.5f ? p * 2.0f : (1.0f - p) * 2.0f;
+    if (shown) drawScene(*shown);
+    const auto a = static_cast<uint8_t>(std::lround(std::clamp(darkness, 0.0f, 1.0f) * 255.0f));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, a);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+SDL_Texture* Renderer::sceneTarget(int w, int h) {
+    if (target_ && targetW_ == w && targetH_ == h) return target_;
+    if (target_) SDL_DestroyTexture(target_);
+    target_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    targetW_ = target_ ? w : 0;
+    targetH_ = target_ ? h : 0;
+    if (!target_) {
+        engine::log("render target %dx%d could not be created: %s", w, h, SDL_GetError());
+    }
+    return target_;
+}
+
+void Renderer::drawRadial(const FrameInfo& frame) {
+    const float p = std::clamp(frame.progress, 0.0f, 1.0f);
+    if (frame.outgoing) drawScene(*frame.outgoing);
+    if (!frame.scene) return;
+    const Size out = outputSize();
+    const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Texture* target = sceneTarget(w, h);
+    if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
+        // No render targets: show the incoming scene whole rather than nothing.
+        SDL_SetRenderTarget(renderer_, previous);
+        drawScene(*frame.scene);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    drawScene(*frame.scene);
+    SDL_SetRenderTarget(renderer_, previous);
+
+    const std::vector<SDL_FPoint> fan = radialSectorFan(out.width, out.height, p * 360.0f);
+    if (fan.size() < 3) return;
+    vertices_.clear();
+    indices_.clear();
+    for (const SDL_FPoint& pt : fan) {
+        vertices_.push_back(SDL_Vertex{pt, SDL_Color{255, 255, 255, 255},
+                                       SDL_FPoint{pt.x / out.width, pt.y / out.height}});
+    }
+    for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) {
+        indices_.insert(indices_.end(), {0, i, i + 1});
+    }
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, target, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+    ++drawCalls_;
+}
+
+void Renderer::flushBatch(SDL_Texture* tex, bool additive) {
+    if (indices_.empty()) return;
+    const SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (tex) {
+        SDL_SetTextureBlendMode(tex, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+    ++drawCalls_;
+    if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::drawList(const RenderList& list) {
+    const float scale = pixelScale();
+    const Size out = outputSize();
+    const float kx = out.width / design_.width, ky = out.height / design_.height;
+    vertices_.clear();
+    indices_.clear();
+    for (const DrawCommand& cmd : list.commands()) {
+        if (cmd.quads.empty()) continue;
+        SDL_Texture* tex = textures_.get(cmd.texture, frame_, scale);
+        if (!tex && cmd.texture.kind != TextureKey::Kind::Solid) continue;
+        bool additive = cmd.quads.front().additive;
+        for (const Quad& q : cmd.quads) {
+            if (q.additive != additive) {
+                flushBatch(tex, additive);
+                additive = q.additive;
+            }
+            const int base = static_cast<int>(vertices_.size());
+            for (int i = 0; i < 4; ++i) {
+                const SDL_FPoint pos{q.corner[i].x * kx, (design_.height - q.corner[i].y) * ky};
+                vertices_.push_back(SDL_Vertex{pos, toSdl(q.color), {q.uv[i].x, q.uv[i].y}});
+            }
+            indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        flushBatch(tex, additive);
+    }
+}
+
+void Renderer::fillRect(const Rect& r, Color4B color) {
+    Quad q;
+    q.corner[0] = {r.minX(), r.minY()};
+    q.corner[1] = {r.maxX(), r.minY()};
+    q.corner[2] = {r.maxX(), r.maxY()};
+    q.corner[3] = {r.minX(), r.maxY()};
+    q.color = color;
+    RenderList list;
+    list.add(TextureKey{TextureKey::Kind::Solid, {}, {}, 0.0f}, q);
+    drawList(list);
+}
+
+Size Renderer::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize)));
+    return textures_.measureText(fontFile, px, text);
+}
+
+void Renderer::drawText(const std::string& fontFile, float fontSize, const std::string& text,
+                        Vec2 centre, Color4B color) {
+    if (text.empty()) return;
+    const Size s = measureText(fontFile, fontSize, text);
+    if (s.width <= 0 || s.height <= 0) return;
+    Quad q;
+    const float x0 = centre.x - s.width * 0.5f, y0 = centre.y - s.height * 0.5f;
+    q.corner[0] = {x0, y0};
+    q.corner[1] = {x0 + s.width, y0};
+    q.corner[2] = {x0 + s.width, y0 + s.height};
+    q.corner[3] = {x0, y0 + s.height};
+    q.uv[0] = {0, 1};
+    q.uv[1] = {1, 1};
+    q.uv[2] = {1, 0};
+    q.uv[3] = {0, 0};
+    q.color = color;
+    RenderList list;
+    list.add(TextureKey{TextureKey::Kind::Text, fontFile, text, fontSize}, q);
+    drawList(list);
+}
+
+SDL_Surface* Renderer::readPixels() const {
+    const Size out = outputSize();
+    const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) !=
+        0) {
+        engine::log("reading the frame's pixels failed: %s", SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    // A screenshot is opaque whatever the back buffer's alpha holds.
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+    }
+    return s;
+}
+
+bool Renderer::savePng(const std::string& file) const {
+    SDL_Surface* s = readPixels();
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
+    if (!ok) engine::log("screenshot %s could not be written: %s", file.c_str(), IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,107 @@
+// engine/backend/sdl/renderer.h - draws frames of the scene graph with SDL2.
+//
+// Works on any SDL_Renderer: a window's (GL under X11 or offscreen), or the
+// software renderer on a surface for screenshots. The design space (1024 x 768
+// by default, origin bottom left) is stretched over the whole output with the
+// exact-fit scale: x * w / dw, (dh - y) * h / dh.
+//
+// Promises:
+// - Each DrawCommand of a RenderList becomes one SDL_RenderGeometry call with
+//   a vertex array of its own (split only where additive blending changes).
+// - Fade: 1 s through black; the old scene darkens during the first half and
+//   the new one brightens during the second.
+// - RadialCW: the incoming scene is rendered into a render target and drawn
+//   over the outgoing one through a clockwise sector of progress * 360
+//   degrees that starts at 12 o'clock.
+// - When the running scene is replaced (a plain replace, or a transition
+//   ends), textures that the new scene did not draw are released.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/texture_cache.h"
+#include "engine/director/director.h"
+#include "engine/render/render_list.h"
+
+namespace engine::sdl {
+
+class Renderer {
+public:
+    // Draws on `renderer` (not owned; it must outlive this object).
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    TextureCache& textures() { return textures_; }
+
+    // The design size the output is mapped from (the view's, else 1024 x 768).
+    void setDesignSize(Size design) { design_ = design; }
+    Size designSize() const { return design_; }
+    // Pixel size of the current render target.
+    Size outputSize() const;
+
+    // Clears to black and draws one frame of the director (scene, transition).
+    void drawFrame(const FrameInfo& frame);
+    // Draws one scene's nodes over what is there.
+    void drawScene(const Scene& scene);
+    // Draws collected quads over what is there.
+    void drawList(const RenderList& list);
+    // Fills a design-space rectangle with a colour (alpha-blended).
+    void fillRect(const Rect& design, Color4B color);
+    // Size in design points of `text` at `fontSize` points in `fontFile`.
+    Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
+    // Draws `text` centred on `centre` (design space), tinted with `color`.
+    void drawText(const std::string& fontFile, float fontSize, const std::string& text, Vec2 centre,
+                  Color4B color);
+
+    // Design point -> output pixel.
+    SDL_FPoint toPixels(Vec2 design) const;
+
+    // Reads the current render target into a new opaque RGBA surface (caller
+    // frees it).
+    SDL_Surface* readPixels() const;
+    // Writes the current render target to a PNG file; false (logged) on failure.
+    bool savePng(const std::string& file) const;
+
+    // Frames drawn so far; textures are stamped with it.
+    uint64_t frameNumber() const { return frame_; }
+    // SDL_RenderGeometry calls made by the last drawFrame (for tests and stats).
+    int lastDrawCalls() const { return drawCalls_; }
+
+private:
+    void drawFade(const FrameInfo& frame);
+    void drawRadial(const FrameInfo& frame);
+    SDL_Texture* sceneTarget(int w, int h);
+    void flushBatch(SDL_Texture* tex, bool additive);
+    void noteSceneChange(const FrameInfo& frame);
+    float pixelScale() const;
+
+    SDL_Renderer* renderer_;
+    TextureCache textures_;
+    Size design_{1024, 768};
+    uint64_t frame_ = 1;
+    int drawCalls_ = 0;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    RenderList scratch_;
+    SDL_Texture* target_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    const Scene* settledScene_ = nullptr;
+    bool inTransition_ = false;
+    bool pendingSweep_ = false;
+    uint64_t sweepFrame_ = 0;
+};
+
+// The clockwise sector of a w x h rectangle, from 12 o'clock through
+// `degrees` (0..360), as a triangle fan around the centre: the centre first,
+// then the rim points in order. Corners inside the sector are rim points, so
+// the fan covers the sector exactly.
+std::vector<SDL_FPoint> radialSectorFan(float w, float h, float degrees);
+
+}  // namespace engine::sdl

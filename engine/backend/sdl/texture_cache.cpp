@@ -1,0 +1,196 @@
+#include "engine/backend/sdl/texture_cache.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/system/file_utils.h"
+#include "engine/system/log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Placeholder look: light grey face, darker grey border.
+constexpr SDL_Color kPlaceholderFace{205, 205, 205, 255};
+constexpr SDL_Color kPlaceholderBorder{120, 120, 120, 255};
+constexpr int kPlaceholderBorderPx = 2;
+constexpr int kMaxPlaceholderSide = 2048;
+constexpr int kMaxTextPixelSize = 512;
+
+}  // namespace
+
+bool initImageAndText() {
+    static bool done = false;
+    static bool ok = false;
+    if (done) return ok;
+    done = true;
+    ok = true;
+    const int imgFlags = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(imgFlags) & imgFlags) != imgFlags) {
+        engine::log("SDL_image could not start PNG/JPEG support: %s", IMG_GetError());
+        ok = false;
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        engine::log("SDL_ttf could not start: %s", TTF_GetError());
+        ok = false;
+    }
+    return ok;
+}
+
+std::string textureCacheKey(const TextureKey& key, int pixelSize) {
+    std::string out;
+    out.reserve(key.file.size() + key.text.size() + 16);
+    out += static_cast<char>('0' + static_cast<int>(key.kind));
+    out += '\x1f';
+    out += key.file;
+    if (key.kind == TextureKey::Kind::Text) {
+        out += '\x1f';
+        out += std::to_string(pixelSize);
+        out += '\x1f';
+        out += key.text;
+    }
+    return out;
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    initImageAndText();
+}
+
+TextureCache::~TextureCache() {
+    clear();
+}
+
+SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixelScale) {
+    if (key.kind == TextureKey::Kind::Solid) return nullptr;
+    int pixelSize = 0;
+    if (key.kind == TextureKey::Kind::Text) {
+        if (key.text.empty()) return nullptr;
+        pixelSize = static_cast<int>(std::lround(key.fontSize * std::max(pixelScale, 0.05f)));
+        pixelSize = std::clamp(pixelSize, 1, kMaxTextPixelSize);
+    }
+    const std::string id = textureCacheKey(key, pixelSize);
+    auto it = textures_.find(id);
+    if (it == textures_.end()) {
+        Entry entry;
+        if (key.kind == TextureKey::Kind::Image) {
+            entry.texture = loadImage(key.file, entry.placeholder);
+        } else {
+            entry.texture = renderText(key.file, pixelSize, key.text);
+        }
+        if (!entry.texture && key.kind == TextureKey::Kind::Text) return nullptr;
+        it = textures_.emplace(id, entry).first;
+    }
+    it->second.lastUsed = frame;
+    return it->second.texture;
+}
+
+std::size_t TextureCache::releaseUnusedSince(uint64_t frame) {
+    std::size_t released = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.lastUsed < frame) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
+void TextureCache::clear() {
+    for (auto& [id, entry] : textures_) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    }
+    textures_.clear();
+    for (auto& [id, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+}
+
+bool TextureCache::isPlaceholder(const TextureKey& key) const {
+    auto it = textures_.find(textureCacheKey(key, 0));
+    return it != textures_.end() && it->second.placeholder;
+}
+
+SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder) {
+    const std::string path = engine::assetPath(file);
+    SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (surface) {
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        if (tex) {
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            placeholder = false;
+            return tex;
+        }
+        engine::log("image %s could not be made a texture: %s", file.c_str(), SDL_GetError());
+    } else if (engine::assetExists(file) &&
+               engine::imageSizeFromBytes(engine::readFile(path).value_or(""))) {
+        // The header reads, so the size cache said nothing: this is the one line.
+        engine::log("image %s could not be decoded; drawing a placeholder", file.c_str());
+    }
+    // A missing file or unreadable header was already reported once, by name,
+    // when its size was first asked for; asking here makes sure of that line.
+    placeholder = true;
+    return makePlaceholder(file);
+}
+
+SDL_Texture* TextureCache::makePlaceholder(const std::string& file) {
+    const Size size = engine::assetImageSize(file);
+    const int w = std::clamp(static_cast<int>(std::lround(size.width)), 4, kMaxPlaceholderSide);
+    const int h = std::clamp(static_cast<int>(std::lround(size.height)), 4, kMaxPlaceholderSide);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    const Uint32 border = SDL_MapRGBA(s->format, kPlaceholderBorder.r, kPlaceholderBorder.g,
+                                      kPlaceholderBorder.b, kPlaceholderBorder.a);
+    const Uint32 face = SDL_MapRGBA(s->format, kPlaceholderFace.r, kPlaceholderFace.g,
+                                    kPlaceholderFace.b, kPlaceholderFace.a);
+    SDL_FillRect(s, nullptr, border);
+    const SDL_Rect inner{kPlaceholderBorderPx, kPlaceholderBorderPx, w - 2 * kPlaceholderBorderPx,
+                         h - 2 * kPlaceholderBorderPx};
+    SDL_FillRect(s, &inner, face);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+}
+
+TTF_Font* TextureCache::font(const std::string& fontFile, int pixelSize) {
+    const auto id = std::make_pair(fontFile, pixelSize);
+    if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
+    if (badFonts_.count(fontFile)) return nullptr;
+    const std::string path = engine::assetPath(fontFile);
+    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    if (!f) {
+        badFonts_.insert(fontFile);
+        engine::log("font %s could not be opened; its text is not drawn", fontFile.c_str());
+        return nullptr;
+    }
+    fonts_.emplace(id, f);
+    return f;
+}
+
+SDL_Texture* TextureCache::renderText(const std::string& fontFile, int pixelSize,
+                                      const std::string& text) {
+    TTF_Font* f = font(fontFile, pixelSize);
+    if (!f) return nullptr;
+    // White glyphs: the quad's vertex colour tints them.
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+}
+
+Size TextureCache::measureText(const std::string& fontFile, int pixelSize,
+                               const std::string& text) {
+    TTF_Font* f = font(fontFile, std::clamp(pixelSize, 1, kMaxTextPixelSize));
+    int w = 0, h = 0;
+    if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return {};
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace engine::sdl

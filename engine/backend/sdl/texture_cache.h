@@ -1,0 +1,75 @@
+// engine/backend/sdl/texture_cache.h - the GPU textures a frame samples.
+//
+// One texture per image file and one per (font, pixel size, text), created on
+// first use on one SDL renderer and kept until released. Promises:
+// - A missing or undecodable image gives a neutral placeholder (light grey with
+//   a darker border) of the image's known size, and exactly one log line that
+//   names the file. Never a crash, never a null texture for an image.
+// - A text whose font cannot be opened gives no texture (nothing is drawn) and
+//   one log line per font file.
+// - Every texture remembers the last frame that used it, so the owner can
+//   release what nothing draws any more (releaseUnusedSince).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/render_list.h"
+
+namespace engine::sdl {
+
+class TextureCache {
+public:
+    explicit TextureCache(SDL_Renderer* renderer);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The texture for `key` (loading it on first use) stamped with `frame`;
+    // null for Solid keys and for text that cannot be rendered. For text,
+    // `pixelScale` is the ratio of output pixels to design points, so text is
+    // rasterised at the size it is shown.
+    SDL_Texture* get(const TextureKey& key, uint64_t frame, float pixelScale = 1.0f);
+
+    // Releases every texture whose last use is before `frame`. Returns how many.
+    std::size_t releaseUnusedSince(uint64_t frame);
+    // Releases everything (fonts included).
+    void clear();
+    std::size_t size() const { return textures_.size(); }
+    // True when the texture of `key` is a placeholder for a broken image.
+    bool isPlaceholder(const TextureKey& key) const;
+
+    // Width and height in pixels of `text` in `fontFile` at `pixelSize`;
+    // {0, 0} when the font cannot be opened.
+    Size measureText(const std::string& fontFile, int pixelSize, const std::string& text);
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastUsed = 0;
+        bool placeholder = false;
+    };
+    SDL_Texture* loadImage(const std::string& file, bool& placeholder);
+    SDL_Texture* makePlaceholder(const std::string& file);
+    SDL_Texture* renderText(const std::string& fontFile, int pixelSize, const std::string& text);
+    TTF_Font* font(const std::string& fontFile, int pixelSize);
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<std::string, Entry> textures_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::string> badFonts_;
+};
+
+// Cache key text for a texture key (kind, file, text and size joined).
+std::string textureCacheKey(const TextureKey& key, int pixelSize);
+
+// Starts SDL_image and SDL_ttf once per process; safe to call repeatedly.
+bool initImageAndText();
+
+}  // namespace engine::sdl

@@ -1,0 +1,273 @@
+#include "engine/backend/sdl/window_loop.h"
+
+#include <algorithm>
+
+#include "engine/director/director.h"
+#include "engine/system/log.h"
+#include "engine/view/glview.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Keys with a code of their own; letters and digits are computed.
+struct KeyEntry {
+    SDL_Keycode sdl;
+    KeyCode code;
+};
+constexpr KeyEntry kKeys[] = {
+    {SDLK_ESCAPE, KeyCode::Back},
+    {SDLK_BACKSPACE, KeyCode::Back},
+    {SDLK_AC_BACK, KeyCode::Back},
+    {SDLK_MENU, KeyCode::Menu},
+    {SDLK_APPLICATION, KeyCode::Menu},
+    {SDLK_RETURN, KeyCode::Enter},
+    {SDLK_KP_ENTER, KeyCode::Enter},
+    {SDLK_SPACE, KeyCode::Space},
+    {SDLK_LEFT, KeyCode::Left},
+    {SDLK_RIGHT, KeyCode::Right},
+    {SDLK_UP, KeyCode::Up},
+    {SDLK_DOWN, KeyCode::Down},
+};
+
+}  // namespace
+
+KeyCode keyCodeFor(SDL_Keycode key) {
+    for (const KeyEntry& k : kKeys) {
+        if (k.sdl == key) return k.code;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (key - SDLK_0));
+    }
+    return KeyCode::Other;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::log("the window could not be opened: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    int width = std::max(options.width, 64), height = std::max(options.height, 48);
+    // A window larger than the screen is shrunk with its aspect ratio kept.
+    SDL_Rect usable;
+    if (!options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0) {
+        const double fit = std::min({1.0, usable.w * 1.0 / width, usable.h * 1.0 / height});
+        width = static_cast<int>(width * fit);
+        height = static_cast<int>(height * fit);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!w->window_) {
+        engine::log("the window could not be opened: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    w->sdlRenderer_ = SDL_CreateRenderer(
+        w->window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!w->sdlRenderer_) {
+        engine::log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->sdlRenderer_) {
+        engine::log("no renderer for the window: %s", SDL_GetError());
+        return nullptr;  // the destructor closes the window
+    }
+    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
+    w->updateViewSize();
+    return w;
+}
+
+Window::~Window() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Size Window::size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::updateViewSize() {
+    GLView* view = Director::instance().openGLView();
+    if (view) {
+        view->setFrameSize(size());
+        renderer_->setDesignSize(view->designResolutionSize());
+    }
+}
+
+void Window::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateViewSize();
+}
+
+void Window::enterBackground(const LoopHooks& hooks) {
+    if (background_) return;
+    background_ = true;
+    if (touch_ != TouchSource::None) endTouch(touchAt_, true);
+    if (hooks.enterBackground) hooks.enterBackground();
+}
+
+void Window::enterForeground(const LoopHooks& hooks) {
+    if (!background_) return;
+    background_ = false;
+    if (hooks.enterForeground) hooks.enterForeground();
+}
+
+void Window::beginTouch(Vec2 view) {
+    touchAt_ = view;
+    EventDispatcher::instance().dispatchTouch(TouchPhase::Began, view);
+}
+
+void Window::moveTouch(Vec2 view) {
+    touchAt_ = view;
+    EventDispatcher::instance().dispatchTouch(TouchPhase::Moved, view);
+}
+
+void Window::endTouch(Vec2 view, bool cancelled) {
+    touch_ = TouchSource::None;
+    EventDispatcher::instance().dispatchTouch(cancelled ? TouchPhase::Cancelled : TouchPhase::Ended,
+                                              view);
+}
+
+void Window::cancelTouch() {
+    if (touch_ != TouchSource::None) endTouch(touchAt_, true);
+}
+
+void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
+    if (e.type == SDL_QUIT) {
+        quit_ = true;
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                updateViewSize();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                enterBackground(hooks);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                enterForeground(hooks);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                quit_ = true;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) return enterBackground(hooks);
+    if (e.type == SDL_APP_DIDENTERFOREGROUND) return enterForeground(hooks);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+        if (!e.key.repeat) toggleFullscreen();
+        return;
+    }
+    if (hooks.onEvent && hooks.onEvent(e)) {
+        // Whatever took the event now owns the pointer: close the game's touch.
+        if (touch_ != TouchSource::None &&
+            (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+             e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP)) {
+            endTouch(touchAt_, true);
+        }
+        return;
+    }
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (touch_ == TouchSource::None) {
+                touch_ = TouchSource::Mouse;
+                beginTouch({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || touch_ != TouchSource::Mouse) break;
+            moveTouch({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (touch_ == TouchSource::Mouse) {
+                endTouch({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, false);
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (touch_ == TouchSource::None) {
+                const Size s = size();
+                touch_ = TouchSource::Finger;
+                finger_ = e.tfinger.fingerId;
+                beginTouch({e.tfinger.x * s.width, e.tfinger.y * s.height});
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (touch_ == TouchSource::Finger && e.tfinger.fingerId == finger_) {
+                const Size s = size();
+                moveTouch({e.tfinger.x * s.width, e.tfinger.y * s.height});
+            }
+            break;
+        case SDL_FINGERUP:
+            if (touch_ == TouchSource::Finger && e.tfinger.fingerId == finger_) {
+                const Size s = size();
+                endTouch({e.tfinger.x * s.width, e.tfinger.y * s.height}, false);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)
+                EventDispatcher::instance().dispatchKey(keyCodeFor(e.key.keysym.sym), true);
+            break;
+        case SDL_KEYUP:
+            EventDispatcher::instance().dispatchKey(keyCodeFor(e.key.keysym.sym), false);
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::run(const LoopHooks& hooks) {
+    Director& director = Director::instance();
+    director.setDrawHook([this](const FrameInfo& frame) { renderer_->drawFrame(frame); });
+    updateViewSize();
+    quit_ = false;
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(e, hooks);
+        if (quit_) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = std::clamp((now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
+        last = now;
+        if (hooks.beforeFrame) hooks.beforeFrame(dt);
+        if (quit_) break;
+        director.stepFrame(dt);
+        if (hooks.drawOverlay) hooks.drawOverlay(*renderer_);
+        if (hooks.afterDraw) hooks.afterDraw(*renderer_);
+        SDL_RenderPresent(sdlRenderer_);
+        // Pace by the animation interval; vsync may already have waited.
+        const double interval = std::max(director.animationInterval(), 1.0 / 240.0);
+        const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+        if (spent + 0.0005 < interval) {
+            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0 + 0.5));
+        }
+        if (background_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_Delay(30);
+    }
+    director.setDrawHook(nullptr);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,100 @@
+// engine/backend/sdl/window_loop.h - a real window: input, lifecycle, frame loop.
+//
+// Opens a resizable SDL2 window with a renderer (vsync where available, with a
+// software fallback) and runs the director in it. Promises:
+// - The mouse (left button) and the first finger are the single touch; a touch
+//   that began is always closed (ended, or cancelled when focus goes).
+// - Escape, Backspace and the Android back key are KeyCode::Back; F11 toggles
+//   full screen and is not passed to the game.
+// - Losing focus or being minimised calls enterBackground once; coming back
+//   calls enterForeground once (only after a background).
+// - Resizing updates the GL view's frame size; the exact fit follows.
+// - Frames are paced by the director's animation interval; the frame time
+//   handed to the director is measured and clamped to kMaxFrameSeconds.
+// - The window close button (or SDL_QUIT) ends run() cleanly.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/backend/sdl/renderer.h"
+#include "engine/events/events.h"
+
+namespace engine::sdl {
+
+inline constexpr double kMaxFrameSeconds = 0.1;
+
+struct WindowOptions {
+    std::string title = "Tovimo Kids";
+    int width = 1024;
+    int height = 768;
+    bool fullscreen = false;
+};
+
+// What the owner of the loop plugs in; every hook is optional.
+struct LoopHooks {
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+    // Sees each SDL event before the game; returns true when it took it.
+    std::function<bool(const SDL_Event&)> onEvent;
+    // Runs once per frame before the director's frame, with its frame time.
+    std::function<void(double dt)> beforeFrame;
+    // Draws over the game's frame.
+    std::function<void(Renderer&)> drawOverlay;
+    // Runs after everything is drawn, before the frame is shown.
+    std::function<void(Renderer&)> afterDraw;
+};
+
+class Window {
+public:
+    // Opens the window; null (with one log line) when that is impossible.
+    static std::unique_ptr<Window> open(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    Renderer& renderer() { return *renderer_; }
+    // Window size in screen points (the GL view's frame size).
+    Size size() const;
+
+    // Runs frames until the window closes or requestQuit() is called.
+    void run(const LoopHooks& hooks);
+    void requestQuit() { quit_ = true; }
+    void toggleFullscreen();
+
+    // Delivers one SDL event to the game (touch, keys, window state). Public
+    // so that drivers can feed synthetic events through the same path.
+    void handleEvent(const SDL_Event& event, const LoopHooks& hooks);
+    // Goes to the background / comes back (idempotent).
+    void enterBackground(const LoopHooks& hooks);
+    void enterForeground(const LoopHooks& hooks);
+    bool inBackground() const { return background_; }
+    // Cancels the touch in progress, if any.
+    void cancelTouch();
+
+private:
+    Window() = default;
+    void updateViewSize();
+    void beginTouch(Vec2 view);
+    void moveTouch(Vec2 view);
+    void endTouch(Vec2 view, bool cancelled);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool quit_ = false;
+    bool background_ = false;
+    // The single touch: who started it and where it is now.
+    enum class TouchSource { None, Mouse, Finger } touch_ = TouchSource::None;
+    SDL_FingerID finger_ = 0;
+    Vec2 touchAt_{};
+};
+
+// The engine key code of an SDL key (Back for Escape, Backspace, AC_BACK).
+KeyCode keyCodeFor(SDL_Keycode key);
+
+}  // namespace engine::sdl

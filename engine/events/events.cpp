@@ -1,0 +1,198 @@
+// engine/events/events.cpp - the event dispatcher: scene-graph priority,
+// claiming and swallowing of the single touch, and keys.
+#include "engine/events/events.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
+#include "engine/system/log.h"
+
+namespace engine {
+
+struct EventDispatcher::Entry {
+    int id = 0;
+    Node* owner = nullptr;  // valid while !dead: a node's destructor removes its listeners
+    bool isTouch = false;
+    TouchListener touch;
+    KeyboardListener keys;
+    bool dead = false;
+
+    bool live() const { return !dead && owner->isRunning(); }
+};
+
+namespace {
+
+// Appends `node` and its descendants in drawing order: children below zero
+// first, then the node itself, then the other children.
+void collectInDrawingOrder(const Node* node, std::vector<const Node*>& out) {
+    const std::vector<NodePtr>& kids = node->children();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) collectInDrawingOrder(kids[i].get(), out);
+    out.push_back(node);
+    for (; i < kids.size(); ++i) collectInDrawingOrder(kids[i].get(), out);
+}
+
+}  // namespace
+
+EventDispatcher& EventDispatcher::instance() {
+    // Never destroyed: nodes freed at process exit still find it.
+    static auto* dispatcher = new EventDispatcher();
+    return *dispatcher;
+}
+
+int EventDispatcher::addTouchListener(Node* owner, TouchListener listener) {
+    if (!owner) {
+        log("addTouchListener: no node to bind the listener to; not added");
+        return 0;
+    }
+    auto e = std::make_shared<Entry>();
+    e->id = nextId_++;
+    e->owner = owner;
+    e->isTouch = true;
+    e->touch = std::move(listener);
+    entries_.push_back(e);
+    return e->id;
+}
+
+int EventDispatcher::addKeyboardListener(Node* owner, KeyboardListener listener) {
+    if (!owner) {
+        log("addKeyboardListener: no node to bind the listener to; not added");
+        return 0;
+    }
+    auto e = std::make_shared<Entry>();
+    e->id = nextId_++;
+    e->owner = owner;
+    e->keys = std::move(listener);
+    entries_.push_back(e);
+    return e->id;
+}
+
+void EventDispatcher::removeListener(int id) {
+    // Entries in the middle of a delivery stay alive through their shared
+    // pointers; marking them dead stops any further call.
+    auto gone = [id](const std::shared_ptr<Entry>& e) {
+        if (e->id != id) return false;
+        e->dead = true;
+        return true;
+    };
+    std::erase_if(entries_, gone);
+    std::erase_if(claimed_, [](const std::shared_ptr<Entry>& e) { return e->dead; });
+}
+
+void EventDispatcher::removeListenersFor(const Node* owner) {
+    auto gone = [owner](const std::shared_ptr<Entry>& e) {
+        if (e->owner != owner) return false;
+        e->dead = true;
+        return true;
+    };
+    std::erase_if(entries_, gone);
+    std::erase_if(claimed_, [](const std::shared_ptr<Entry>& e) { return e->dead; });
+}
+
+std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::inPriorityOrder(
+    bool touch) const {
+    std::vector<std::shared_ptr<Entry>> out;
+    const Scene* scene = Director::instance().runningScene();
+    if (!scene) return out;
+    std::unordered_map<const Node*, std::vector<std::shared_ptr<Entry>>> byOwner;
+    for (const auto& e : entries_) {
+        if (e->isTouch == touch && !e->dead) byOwner[e->owner].push_back(e);
+    }
+    if (byOwner.empty()) return out;
+    std::vector<const Node*> order;
+    collectInDrawingOrder(scene, order);
+    // The node drawn last is on top and hears first; one node's own
+    // listeners keep the order in which they were added.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto found = byOwner.find(*it);
+        if (found == byOwner.end()) continue;
+        out.insert(out.end(), found->second.begin(), found->second.end());
+    }
+    return out;
+}
+
+void EventDispatcher::deliverToClaimed(TouchPhase phase, const Touch& touch) {
+    const std::vector<std::shared_ptr<Entry>> claimers = claimed_;
+    for (const auto& e : claimers) {
+        if (!e->live()) continue;
+        NodePtr keep = e->owner->weak_from_this().lock();
+        const auto& fn = phase == TouchPhase::Moved   ? e->touch.onMoved
+                         : phase == TouchPhase::Ended ? e->touch.onEnded
+                                                      : e->touch.onCancelled;
+        if (fn) fn(touch);
+    }
+}
+
+void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id) {
+    Director& director = Director::instance();
+    const bool blocked = !enabled_ || director.isInTransition();
+    const Touch touch(id, viewLocation, director.convertToGL(viewLocation));
+    switch (phase) {
+        case TouchPhase::Began: {
+            if (blocked) return;
+            if (touchActive_) {
+                if (id != touchId_) return;  // one touch at a time
+                cancelActiveTouch();
+            }
+            touchActive_ = true;
+            touchId_ = id;
+            lastTouchView_ = viewLocation;
+            claimed_.clear();
+            for (const auto& e : inPriorityOrder(true)) {
+                if (!e->live() || !e->touch.onBegan) continue;
+                NodePtr keep = e->owner->weak_from_this().lock();
+                if (!e->touch.onBegan(touch) || e->dead) continue;
+                claimed_.push_back(e);
+                if (e->touch.swallowTouches) break;
+            }
+            return;
+        }
+        case TouchPhase::Moved:
+            if (blocked || !touchActive_ || id != touchId_) return;
+            lastTouchView_ = viewLocation;
+            deliverToClaimed(TouchPhase::Moved, touch);
+            return;
+        case TouchPhase::Ended:
+        case TouchPhase::Cancelled:
+            // A touch that began is always closed, even with dispatch off.
+            if (!touchActive_ || id != touchId_) return;
+            touchActive_ = false;
+            deliverToClaimed(phase, touch);
+            claimed_.clear();
+            return;
+    }
+}
+
+void EventDispatcher::cancelActiveTouch() {
+    if (!touchActive_) return;
+    touchActive_ = false;
+    const Touch touch(touchId_, lastTouchView_, Director::instance().convertToGL(lastTouchView_));
+    deliverToClaimed(TouchPhase::Cancelled, touch);
+    claimed_.clear();
+}
+
+void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+    // Keys wait while a transition runs, as touches do: the incoming scene is
+    // already running but must not start another scene change midway.
+    if (!enabled_ || Director::instance().isInTransition()) return;
+    for (const auto& e : inPriorityOrder(false)) {
+        if (!e->live()) continue;
+        NodePtr keep = e->owner->weak_from_this().lock();
+        const auto& fn = pressed ? e->keys.onKeyPressed : e->keys.onKeyReleased;
+        if (fn) fn(code);
+    }
+}
+
+void EventDispatcher::reset() {
+    for (const auto& e : entries_) e->dead = true;
+    entries_.clear();
+    claimed_.clear();
+    touchActive_ = false;
+    enabled_ = true;
+}
+
+std::size_t EventDispatcher::listenerCount() const { return entries_.size(); }
+
+}  // namespace engine

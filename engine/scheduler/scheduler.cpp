@@ -1,0 +1,140 @@
+// engine/scheduler/scheduler.cpp - per-node timers in order of scheduling.
+#include "engine/scheduler/scheduler.h"
+
+#include <algorithm>
+
+#include "engine/director/director.h"
+
+namespace engine {
+
+namespace {
+// A timer is due when its time comes this close; frames of 1/60 s summed up
+// carry rounding of about 1e-16.
+constexpr double kDueSlack = 1e-9;
+}  // namespace
+
+Scheduler& Scheduler::instance() {
+    // Never destroyed: nodes freed at process exit still find it.
+    static auto* scheduler = new Scheduler();
+    return *scheduler;
+}
+
+Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
+    for (const auto& t : timers_) {
+        if (!t->dead && t->target == target && t->key == key) return t.get();
+    }
+    return nullptr;
+}
+
+void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float interval,
+                         int repeat, float delay) {
+    if (!target || !fn) return;
+    const double every = std::max(0.0, decimalValue(interval));
+    if (Timer* existing = find(target, key)) {
+        // Same key: the timer keeps its progress and takes the new settings.
+        existing->fn = std::move(fn);
+        existing->interval = every;
+        existing->repeat = repeat;
+        return;
+    }
+    auto t = std::make_unique<Timer>();
+    t->target = target;
+    t->key = key;
+    t->fn = std::move(fn);
+    t->interval = every;
+    t->delay = std::max(0.0, decimalValue(delay));
+    t->elapsed = 0.0;
+    t->repeat = repeat;
+    t->started = t->delay <= 0.0;
+    t->startFrame = Director::instance().frameCount();
+    t->dead = false;
+    timers_.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(const Node* target, const std::string& key) {
+    if (Timer* t = find(target, key)) {
+        t->dead = true;
+        if (!updating_) compact();
+    }
+}
+
+void Scheduler::unscheduleAllFor(const Node* target) {
+    bool any = false;
+    for (auto& t : timers_) {
+        if (t->target == target && !t->dead) t->dead = any = true;
+    }
+    if (any && !updating_) compact();
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return find(target, key) != nullptr;
+}
+
+void Scheduler::update(double dt) {
+    if (updating_) return;
+    updating_ = true;
+    const uint64_t frame = Director::instance().frameCount();
+    // Timers added during this update sit past `count` and first run next frame.
+    const std::size_t count = timers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Timer* t = timers_[i].get();
+        if (t->dead || t->startFrame >= frame || !t->target->isRunning()) continue;
+        t->elapsed += dt;
+        double firedAfter = 0.0;
+        if (!t->started) {
+            if (t->elapsed < t->delay - kDueSlack) continue;
+            t->started = true;
+            firedAfter = t->elapsed;
+            t->elapsed = std::max(0.0, t->elapsed - t->delay);
+        } else {
+            if (t->elapsed < t->interval - kDueSlack) continue;
+            firedAfter = t->elapsed;
+            t->elapsed = t->interval > 0.0 ? std::max(0.0, t->elapsed - t->interval) : 0.0;
+            // Never fire twice in a frame: a long frame does not cause a burst.
+            if (t->interval > 0.0 && t->elapsed > t->interval) t->elapsed = 0.0;
+        }
+        if (t->repeat == 0) {
+            t->dead = true;
+        } else if (t->repeat > 0) {
+            --t->repeat;
+        }
+        // Keeps the node alive while its callback runs, and runs a copy of
+        // the callback so that rescheduling the key from inside is harmless.
+        NodePtr keep = t->target->weak_from_this().lock();
+        TimerFn fn = t->fn;
+        fn(static_cast<float>(firedAfter));
+    }
+    updating_ = false;
+    compact();
+}
+
+void Scheduler::compact() {
+    std::vector<std::unique_ptr<Timer>> finished;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        if (timers_[i]->dead) {
+            finished.push_back(std::move(timers_[i]));
+        } else {
+            if (kept != i) timers_[kept] = std::move(timers_[i]);
+            ++kept;
+        }
+    }
+    timers_.resize(kept);
+    // Freed last: a callback may own things whose release comes back here.
+    finished.clear();
+}
+
+void Scheduler::reset() {
+    std::vector<std::unique_ptr<Timer>> old;
+    old.swap(timers_);
+    updating_ = false;
+    old.clear();
+}
+
+std::size_t Scheduler::size() const {
+    std::size_t n = 0;
+    for (const auto& t : timers_) n += t->dead ? 0 : 1;
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The engine's debug log: standard error plus a "log" trace event.
+#include "engine/system/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/trace/trace.h"
+
+namespace engine {
+
+namespace {
+bool g_toStderr = true;
+}  // namespace
+
+// Formats the line, drops trailing newlines and writes it to both sinks.
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (n > 0) {
+        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), format, args);
+        text.assign(buf.data(), static_cast<std::size_t>(n));
+    }
+    va_end(args);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (g_toStderr) std::fprintf(stderr, "%s\n", text.c_str());
+    trace::emit("log", {{"text", trace::str(text)}});
+}
+
+void setLogToStderr(bool on) { g_toStderr = on; }
+
+}  // namespace engine

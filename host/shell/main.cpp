@@ -1,0 +1,155 @@
+// The desktop shell: sets up the platform as the phone would (asset and data
+// folders, trace, random source, screen size, Java host), starts the game and
+// then runs either a headless script or a window.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "engine/app/application.h"
+#include "engine/backend/headless/headless.h"
+#include "engine/store/settings_store.h"
+#include "engine/system/file_utils.h"
+#include "engine/system/log.h"
+#include "engine/system/random.h"
+#include "engine/trace/trace.h"
+#include "engine/view/glview.h"
+#include "host/shell/jvm.h"
+#include "host/shell/options.h"
+#include "host/shell/window_mode.h"
+
+#ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
+#define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
+#endif
+
+// Sanitizer defaults for this program: the JVM handles SIGSEGV itself (null
+// checks, stack banging), so ASan must leave that signal alone; the JVM's own
+// allocations at exit are not ours to report.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
+}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
+namespace {
+
+using tovimo::shell::Options;
+
+constexpr const char* kUsage =
+    "usage: tovimo [--headless --script FILE] [--trace FILE] [--data DIR] [--assets DIR]\n"
+    "              [--frame WxH] [--host scripted|empty|throwing|desktop|none]\n"
+    "              [--host-scale F] [--host-scale-after N] [--arc4random LIST] [--fullscreen]\n"
+    "Without --headless the game opens in a window. FILE may be - (standard input).\n";
+
+// Prints one line and leaves with `code`, the trace flushed.
+[[noreturn]] void quit(int code, const std::string& message = {}) {
+    if (!message.empty()) std::fprintf(stderr, "tovimo: %s\n", message.c_str());
+    engine::trace::close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Leak check before leaving; static destructors are skipped on purpose
+    // (the JVM's threads may still be running).
+    if (__lsan_do_leak_check) __lsan_do_leak_check();
+    std::_Exit(code);
+}
+
+std::string dataFolder(const Options& o) {
+    if (!o.dataDir.empty()) return o.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/tovimo";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tovimo";
+    return ".tovimo";
+}
+
+std::string assetsFolder(const Options& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    if (const char* env = std::getenv("TOVIMO_ASSETS"); env && *env) return env;
+    return TOVIMO_BUNDLED_ASSETS;
+}
+
+bool readScript(const std::string& file, std::string& text) {
+    if (file == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// Starts the Java host (which runs the start-up hook through JNI_OnLoad), or
+// without a host calls the start-up hook directly.
+void startHost(const Options& o, const std::string& host) {
+    if (host == "none") {
+        tovimo_android_app_init(nullptr);
+        return;
+    }
+    std::string error;
+    tovimo::shell::JvmSettings settings;
+    settings.classPath = tovimo::shell::hostClassPath(host, error);
+    if (settings.classPath.empty()) quit(1, error);
+    settings.library = tovimo::shell::nativeLibraryPath();
+    if (settings.library.empty()) quit(1, "cannot find the path of the tovimo library");
+    settings.hostScale = o.hostScale;
+    settings.hostScaleAfter = o.hostScaleAfter;
+    JavaVM* vm = tovimo::shell::startJvm(settings, error);
+    if (!vm) quit(1, "cannot start the Java VM: " + error);
+    if (!tovimo::shell::loadHostClass(vm, TOVIMO_APP_ACTIVITY_CLASS_NAME, error)) quit(1, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
+    if (parsed.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parsed.error) quit(2, *parsed.error);
+    const Options& o = parsed.options;
+    const std::string host = !o.host.empty() ? o.host : (o.headless ? "scripted" : "desktop");
+
+    if (o.headless || !o.trace.empty()) {
+        if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
+    }
+    std::string scriptText;
+    if (o.headless && !readScript(o.script, scriptText)) quit(2, "cannot read script " + o.script);
+    const engine::headless::Script script =
+        o.headless ? engine::headless::parseScript(scriptText) : engine::headless::Script{};
+    if (script.error) quit(2, script.error->message);
+    if (!o.headless && !tovimo::shell::displayAvailable())
+        quit(1, "no display to open a window on; run headless instead: tovimo --headless --script FILE");
+
+    engine::setAssetFolder(assetsFolder(o));
+    engine::SettingsStore::instance()->open(dataFolder(o));
+    if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
+    engine::GLView::setDefaultFrameSize(
+        {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)});
+    if (o.headless) {
+        tovimo::shell::installShotRenderer();
+    } else {
+        tovimo::shell::installWindowAudio();
+    }
+
+    startHost(o, host);
+    if (!engine::startApplication()) quit(1, "the game did not start");
+
+    const engine::headless::Lifecycle lifecycle{
+        [] {
+            if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
+        },
+        [] {
+            if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
+        },
+    };
+    const int code = o.headless ? engine::headless::runScript(script, lifecycle)
+                                : tovimo::shell::runWindowed(o, lifecycle);
+    quit(code);
+}

@@ -1,0 +1,148 @@
+// Parsing the shell's command line into Options; every error is one line.
+#include "host/shell/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+namespace tovimo::shell {
+
+namespace {
+
+// The host variants the shell can load.
+constexpr std::string_view kHosts[] = {"scripted", "empty", "throwing", "desktop", "none"};
+
+template <class T>
+bool wholeNumber(std::string_view s, T& out) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+bool parseFrame(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    std::string_view all(s);
+    return wholeNumber(all.substr(0, x), w) && wholeNumber(all.substr(x + 1), h) && w > 0 &&
+           h > 0 && w <= 16384 && h <= 16384;
+}
+
+bool parseList(const std::string& s, std::vector<uint32_t>& out) {
+    std::vector<uint32_t> values;
+    std::string_view rest(s);
+    while (true) {
+        const auto comma = rest.find(',');
+        uint32_t v = 0;
+        if (!wholeNumber(rest.substr(0, comma), v)) return false;
+        values.push_back(v);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    out = std::move(values);
+    return true;
+}
+
+// One option that takes a value: its name and how it stores the value
+// (returns an error text, or "" when the value is good).
+struct ValueOption {
+    const char* name;
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+
+const std::vector<ValueOption>& valueOptions() {
+    static const std::vector<ValueOption> table = {
+        {"--script", [](Options& o, const std::string& v) { o.script = v; return std::string(); }},
+        {"--trace", [](Options& o, const std::string& v) { o.trace = v; return std::string(); }},
+        {"--data", [](Options& o, const std::string& v) { o.dataDir = v; return std::string(); }},
+        {"--assets", [](Options& o, const std::string& v) { o.assetsDir = v; return std::string(); }},
+        {"--frame",
+         [](Options& o, const std::string& v) {
+             return parseFrame(v, o.frameWidth, o.frameHeight)
+                        ? std::string()
+                        : "--frame needs WxH with sizes 1 to 16384, got '" + v + "'";
+         }},
+        {"--host",
+         [](Options& o, const std::string& v) {
+             for (std::string_view h : kHosts)
+                 if (v == h) {
+                     o.host = v;
+                     return std::string();
+                 }
+             return "--host must be scripted, empty, throwing, desktop or none, got '" + v + "'";
+         }},
+        {"--host-scale",
+         [](Options& o, const std::string& v) {
+             double f = 0;
+             if (wholeNumber(std::string_view(v), f) && std::isfinite(f)) {
+                 o.hostScale = f;
+                 return std::string();
+             }
+             return "--host-scale needs a number, got '" + v + "'";
+         }},
+        {"--host-scale-after",
+         [](Options& o, const std::string& v) {
+             long n = 0;
+             if (wholeNumber(std::string_view(v), n) && n >= 0) {
+                 o.hostScaleAfter = n;
+                 return std::string();
+             }
+             return "--host-scale-after needs a whole number >= 0, got '" + v + "'";
+         }},
+        {"--arc4random",
+         [](Options& o, const std::string& v) {
+             return parseList(v, o.arc4random)
+                        ? std::string()
+                        : "--arc4random needs comma-separated unsigned 32-bit values, got '" + v +
+                              "'";
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+// Accepts "--name value" and "--name=value".
+ParseResult parseOptions(int argc, char** argv) {
+    ParseResult result;
+    Options& o = result.options;
+    const auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (arg == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        if (arg == "--fullscreen") {
+            o.fullscreen = true;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+            value = arg.substr(eq + 1);
+            arg.erase(eq);
+            hasValue = true;
+        }
+        const ValueOption* option = nullptr;
+        for (const ValueOption& v : valueOptions())
+            if (arg == v.name) option = &v;
+        if (!option) return fail("unknown option '" + arg + "' (try --help)");
+        if (!hasValue) {
+            if (i + 1 >= argc) return fail(arg + " needs a value");
+            value = argv[++i];
+        }
+        if (std::string error = option->apply(o, value); !error.empty()) return fail(error);
+    }
+    if (o.headless && o.script.empty()) return fail("--headless needs --script FILE (or -)");
+    if (o.fullscreen && o.headless) return fail("--fullscreen has no meaning with --headless");
+    return result;
+}
+
+}  // namespace tovimo::shell

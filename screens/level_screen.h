@@ -1,0 +1,51 @@
+// screens/level_screen.h - the screen where the child picks an activity.
+//
+// One big level button at a time ("Choose_Level1.png" .. "Choose_Level7.png"),
+// arrows to page through them, a home button back to the main screen. A tap
+// on a level button stores its number in WhichLevel and opens that activity
+// with the 1 s fade; activity 2 opens the rate-us popup instead while it is
+// locked (get_rateus_item 1). Every frame the unlock poll reads
+// "chack_lock_level" and unlocks activity 2 when it reads 2. Every new level
+// screen asks the host for a full-screen ad.
+#pragma once
+
+#include "engine/engine.h"
+
+class Level_screen : public engine::Layer {
+public:
+    static constexpr int kLevelCount = 7;
+
+    static engine::Scene* createScene();
+    static Level_screen* create();
+    bool init() override;
+
+    void Enable_Keyback();
+    void onKeyReleased(engine::KeyCode code) override;
+    bool onTouchBegan(const engine::Touch& touch) override;
+    void onTouchMoved(const engine::Touch& touch) override;
+    void onTouchEnded(const engine::Touch& touch) override;
+    void onTouchCancelled(const engine::Touch& touch) override;
+
+    // The unlock poll, every frame.
+    void lockopen(float dt);
+    // The scale-in.
+    void delay_5_second(float dt);
+    void getscale_method(float dt);
+    void view_scale(float dt);
+
+private:
+    // Turns the page by `step` (-1 previous, +1 next) when that arrow is on.
+    void turnPage(int step);
+    // Opens the activity of WhichLevel, or the rate-us popup for a locked 2.
+    void launch();
+
+    engine::Vec2 touch_point;
+    engine::Size visible_size;
+    engine::Vec2 centre;
+    engine::Sprite* background = nullptr;
+    engine::Sprite* level_buttons[kLevelCount] = {};
+    int page_index = 0;
+    engine::Sprite* previous_arrow = nullptr;
+    engine::Sprite* next_arrow = nullptr;
+    engine::Sprite* home_button = nullptr;
+};

@@ -1,0 +1,169 @@
+// screens/settings_panel.cpp - the shared panel mechanism.
+#include "screens/settings_panel.h"
+
+#include "app/globals.h"
+#include "app/scene_helpers.h"
+#include "bridge/admob_helper.h"
+
+namespace {
+
+constexpr const char* kSoundOn = "Setting_Sound-On.png";
+constexpr const char* kSoundOff = "Setting_Sound-Off.png";
+constexpr const char* kTapSound = "Tap.mp3";
+
+// The window factors sx, sy and their mean s, computed on every use.
+struct PanelFactors {
+    float sx, sy, s;
+};
+
+PanelFactors panelFactors() {
+    engine::Size win = engine::Director::instance().winSize();
+    float sx = win.width / 1024.0f;
+    float sy = win.height / 768.0f;
+    return {sx, sy, (sx + sy) / 2.0f};
+}
+
+}  // namespace
+
+bool SettingsPanel::init() {
+    if (!engine::Layer::init()) return false;
+    entry_count = kEntryCount;
+    if (config_->usesGlobalOpenMode) {
+        setting_panel_open_mode = 1;
+    } else {
+        open_direction = 1;
+    }
+    const PanelFactors f = panelFactors();
+    for (int tag : config_->buildOrder) {
+        const PanelEntry& entry = config_->entries[tag - 1];
+        engine::MenuItemImage* button = createButton(entry);
+        if (!button) return false;
+        button->setScale(f.s);
+        button->setTag(tag);
+        engine::Menu* menu = engine::Menu::create({button});
+        if (!menu) return false;
+        menu->setPosition(config_->menuPosition.x * f.sx, config_->menuPosition.y * f.sy);
+        addChild(menu, 100);
+        menus_[tag] = menu;
+    }
+    setTouchEnabled(true);
+    return true;
+}
+
+// Creates one button; the sound switch shows and applies the current state
+// of is_music_on.
+engine::MenuItemImage* SettingsPanel::createButton(const PanelEntry& entry) {
+    auto callback = [this](engine::MenuItem* sender) { panel_clicked(sender); };
+    if (entry.reaction != PanelReaction::Sound) {
+        return engine::MenuItemImage::create(entry.image, entry.image, callback);
+    }
+    engine::AudioEngine& audio = engine::AudioEngine::instance();
+    if (!is_music_on) {
+        audio.setEffectsVolume(0.0f);
+        audio.setBackgroundMusicVolume(0.0f);
+        return engine::MenuItemImage::create(kSoundOff, kSoundOff, callback);
+    }
+    engine::MenuItemImage* button = engine::MenuItemImage::create(kSoundOn, kSoundOn, callback);
+    audio.setBackgroundMusicVolume(0.3f);
+    audio.setEffectsVolume(1.0f);
+    audio.resumeBackgroundMusic();
+    return button;
+}
+
+void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
+    if (!sender) return;
+    const int tag = sender->tag();
+    if (tag < 1 || tag > kEntryCount) return;
+    panel_desable(0.0f);
+    scheduleOnce(
+        "panel_enable", [this](float dt) { panel_enable(dt); }, 1.0f);
+    playSound(kTapSound);
+
+    const PanelEntry& entry = config_->entries[tag - 1];
+    const PanelFactors f = panelFactors();
+    if (entry.tapSoundTwice) playSound(kTapSound);
+    runPress(sender, entry, f.s);
+    switch (entry.reaction) {
+        case PanelReaction::Toggle:
+            toggleOpen(sender);
+            break;
+        case PanelReaction::ToLevelScreen:
+            scheduleOnce(
+                "goto_levelScreen", [this](float dt) { leaveToLevelScreen(dt); }, 0.5f);
+            break;
+        case PanelReaction::RateUs:
+            engine::log("RATE US");
+            AdmobHelper::rateUs();
+            break;
+        case PanelReaction::Sound:
+            toggleSound(static_cast<engine::MenuItemImage*>(sender));
+            break;
+        case PanelReaction::MoreGames:
+            engine::log("More_games");
+            AdmobHelper::moreGames();
+            break;
+        case PanelReaction::Share:
+            AdmobHelper::shareApp();
+            break;
+    }
+}
+
+// Runs the entry's press animation (a chain of scale-tos) on the button.
+void SettingsPanel::runPress(engine::MenuItem* button, const PanelEntry& entry, float s) {
+    if (entry.press.empty()) return;
+    std::vector<engine::ActionPtr> steps;
+    for (const PanelPressStep& step : entry.press) {
+        steps.push_back(engine::act::scaleTo(step.seconds, s * step.factor));
+    }
+    button->runAction(engine::act::sequence(std::move(steps)));
+}
+
+// Opens or closes the stack: menu i slides by (i - 1) * 100 * sy over
+// 0.5 + (i - 1) * 0.2 s with a back-out ease.
+void SettingsPanel::toggleOpen(engine::MenuItem* settingsButton) {
+    open_ = !open_;
+    const float direction = open_ ? 1.0f : -1.0f;
+    if (config_->rotateToggle) {
+        settingsButton->runAction(engine::act::rotateBy(0.5f, 180.0f * direction));
+    }
+    const float sy = panelFactors().sy;
+    for (int i = 1; i <= kEntryCount; ++i) {
+        if (!menus_[i]) continue;
+        const float seconds = 0.5f + static_cast<float>(i - 1) * 0.2f;
+        const engine::Vec2 offset{0.0f, -static_cast<float>(i - 1) * 100.0f * sy * direction};
+        menus_[i]->runAction(
+            engine::act::seq(engine::act::delay(0.0f),
+                             engine::act::easeBackOut(engine::act::moveBy(seconds, offset))));
+    }
+}
+
+// Flips is_music_on; only the volumes change, nothing is stopped or started.
+void SettingsPanel::toggleSound(engine::MenuItemImage* soundButton) {
+    engine::AudioEngine& audio = engine::AudioEngine::instance();
+    if (!is_music_on) {
+        is_music_on = true;
+        soundButton->setNormalImage(kSoundOn);
+        soundButton->setSelectedImage(kSoundOn);
+        audio.setEffectsVolume(1.0f);
+        audio.setBackgroundMusicVolume(0.3f);
+        playSound(kTapSound);
+    } else {
+        is_music_on = false;
+        soundButton->setNormalImage(kSoundOff);
+        soundButton->setSelectedImage(kSoundOff);
+        audio.setEffectsVolume(0.0f);
+        audio.setBackgroundMusicVolume(0.0f);
+    }
+}
+
+void SettingsPanel::panel_desable(float /*dt*/) {
+    for (engine::Menu* menu : menus_) {
+        if (menu) menu->setEnabled(false);
+    }
+}
+
+void SettingsPanel::panel_enable(float /*dt*/) {
+    for (engine::Menu* menu : menus_) {
+        if (menu) menu->setEnabled(true);
+    }
+}

@@ -1,0 +1,236 @@
+// tests/activities_a/activity_steps.h - helpers for the tests of the frame
+// and the first three activities.
+//
+// Script snippets that bring a headless run into an activity, queries over a
+// run's trace (events by kind and field, their frame-clock times, nodes of a
+// dump), and a model of the phone's unseeded rand() so that a test can tell
+// in advance which order a quiz draws. Times come from the trace's frame
+// clock, never from the wall clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/headless_run.h"
+
+namespace tovimo::test::activities {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+// Screen points of the menu buttons on the way to an activity.
+inline constexpr const char* kTapPlay = "tap 400 250\n";
+inline constexpr const char* kTapNext = "tap 964 385\n";
+inline constexpr const char* kTapLevel = "tap 530 384\n";
+inline constexpr const char* kTapRate = "tap 391 293\n";
+
+// Launch to a level screen that has faded in (10 s loading screen, 1 s fade).
+inline const std::string kToLevel = std::string("wait 11.2\n") + kTapPlay + "wait 1.5\n";
+// From a level screen that has faded in: page forward once.
+inline const std::string kNextPage = std::string(kTapNext) + "wait 1.1\n";
+// From a level screen showing the wanted level: open it and wait out the fade.
+inline const std::string kOpenLevel = std::string(kTapLevel) + "wait 1.6\n";
+
+// From launch into activity `level` (1, 2 or 3), faded in and idle. Level 2
+// is unlocked on the way through its rate-us popup.
+inline std::string toActivity(int level) {
+    std::string s = kToLevel;
+    for (int i = 1; i < level; ++i) s += kNextPage;
+    if (level == 2) s += std::string(kTapLevel) + "wait 0.5\n" + kTapRate + "wait 1.2\n";
+    return s + kOpenLevel;
+}
+// From a running activity back into activity `level` through the back key;
+// `unlock` goes through the rate-us popup first (level 2 still locked).
+inline std::string reenterActivity(int level, bool unlock = false) {
+    std::string s = "key back\nwait 1.2\n";
+    for (int i = 1; i < level; ++i) s += kNextPage;
+    if (unlock) s += std::string(kTapLevel) + "wait 0.5\n" + kTapRate + "wait 1.2\n";
+    return s + kOpenLevel;
+}
+
+// --- the trace ---------------------------------------------------------------
+
+// Events of kind `ev` whose fields all equal those of `fields`.
+inline std::vector<json> eventsWhere(const RunResult& run, const std::string& ev,
+                                     const json& fields = json::object()) {
+    std::vector<json> out;
+    for (const json& e : run.all(ev)) {
+        bool match = true;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            if (!e.contains(it.key()) || e[it.key()] != it.value()) match = false;
+        }
+        if (match) out.push_back(e);
+    }
+    return out;
+}
+inline std::size_t countWhere(const RunResult& run, const std::string& ev,
+                              const json& fields = json::object()) {
+    return eventsWhere(run, ev, fields).size();
+}
+// Times of the matching events.
+inline std::vector<double> timesOf(const RunResult& run, const std::string& ev,
+                                   const json& fields = json::object()) {
+    std::vector<double> out;
+    for (const json& e : eventsWhere(run, ev, fields)) out.push_back(e["t"].get<double>());
+    return out;
+}
+// Time of the first matching event at or after `from`, or -1.
+inline double firstTimeAfter(const RunResult& run, const std::string& ev, const json& fields,
+                             double from) {
+    for (double t : timesOf(run, ev, fields)) {
+        if (t >= from - 1e-9) return t;
+    }
+    return -1.0;
+}
+// Files of every sound effect, in order.
+inline std::vector<std::string> sfxFiles(const RunResult& run) {
+    std::vector<std::string> out;
+    for (const json& e : run.all("sfx")) out.push_back(e["file"].get<std::string>());
+    return out;
+}
+// Time at which the last scene of class `layer` was asked for, or -1.
+inline double openedAt(const RunResult& run, const std::string& layer) {
+    std::vector<double> t = timesOf(run, "scene", {{"scene", layer}});
+    return t.empty() ? -1.0 : t.back();
+}
+// Sound effects started at or after `from`: (time, file), in order.
+inline std::vector<std::pair<double, std::string>> sfxSince(const RunResult& run, double from) {
+    std::vector<std::pair<double, std::string>> out;
+    for (const json& e : run.all("sfx")) {
+        if (e["t"].get<double>() >= from - 1e-9) {
+            out.emplace_back(e["t"].get<double>(), e["file"].get<std::string>());
+        }
+    }
+    return out;
+}
+// Files of the sound effects started in [from, to), in order.
+inline std::vector<std::string> sfxBetween(const RunResult& run, double from, double to) {
+    std::vector<std::string> out;
+    for (auto& [t, file] : sfxSince(run, from)) {
+        if (t < to - 1e-9) out.push_back(file);
+    }
+    return out;
+}
+// Time of the "dump" event number n.
+inline double dumpTime(const RunResult& run, std::size_t n) {
+    return run.dump(n)["t"].get<double>();
+}
+// True when |a - b| is within `frames` frames.
+inline bool nearTime(double a, double b, double frames = 2.0) {
+    return std::fabs(a - b) <= frames * kFrame + 1e-9;
+}
+// Runs `script`, expecting a clean exit.
+inline RunResult runOk(const std::string& script, const RunOptions& options = {}) {
+    RunResult run = runHeadless(script, options);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    return run;
+}
+
+// --- dumps -----------------------------------------------------------------------
+
+// "[x, y]" of a node field as a pair.
+inline std::pair<double, double> pairOf(const json& node, const char* field) {
+    return {node[field][0].get<double>(), node[field][1].get<double>()};
+}
+// The labels of a dump in the given font, ordered by x.
+inline std::vector<json> labelsInFont(const json& dump, const std::string& font) {
+    std::vector<json> out = findNodes(dump, "font", font);
+    std::sort(out.begin(), out.end(), [](const json& a, const json& b) {
+        return a["pos"][0].get<double>() < b["pos"][0].get<double>();
+    });
+    return out;
+}
+// "tap X Y" at the centre of the overlap of two boxes (which must overlap).
+inline std::string tapOnOverlap(const json& a, const json& b) {
+    const double x0 = std::max(a["box"][0].get<double>(), b["box"][0].get<double>());
+    const double y0 = std::max(a["box"][1].get<double>(), b["box"][1].get<double>());
+    const double x1 = std::min(a["box"][0].get<double>() + a["box"][2].get<double>(),
+                               b["box"][0].get<double>() + b["box"][2].get<double>());
+    const double y1 = std::min(a["box"][1].get<double>() + a["box"][3].get<double>(),
+                               b["box"][1].get<double>() + b["box"][3].get<double>());
+    EXPECT_LT(x0, x1);
+    EXPECT_LT(y0, y1);
+    return "tap " + std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2) + "\n";
+}
+// A key image name of the letter keyboards, n = letter index + 1.
+inline std::string keyUp(int letter) {
+    return "AtoZ_up_Bnt_btu_" + std::to_string(letter + 1) + ".png";
+}
+inline std::string keyDown(int letter) {
+    return "AtoZ_Down_btu_" + std::to_string(letter + 1) + ".png";
+}
+
+// --- the phone's rand() -----------------------------------------------------------
+
+// An independent model of the phone's unseeded lrand48: x' = 0x5DEECE66D x +
+// 0xB mod 2^48 from 0x1234ABCD330E, returning the top 31 bits.
+class PhoneRand {
+public:
+    long next() {
+        state_ = (0x5DEECE66DULL * state_ + 0xBULL) & ((1ULL << 48) - 1);
+        return static_cast<long>(state_ >> 17);
+    }
+
+private:
+    uint64_t state_ = 0x1234ABCD330EULL;
+};
+
+// The order 0..count-1 a quiz draws by rejection sampling: each position
+// takes a fresh index, redrawn while it was already taken.
+inline std::vector<int> drawOrder(PhoneRand& rng, int count) {
+    std::vector<int> order;
+    std::vector<bool> taken(static_cast<std::size_t>(count), false);
+    int r = static_cast<int>(rng.next() % count);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            while (taken[static_cast<std::size_t>(r)]) r = static_cast<int>(rng.next() % count);
+        }
+        taken[static_cast<std::size_t>(r)] = true;
+        order.push_back(r);
+    }
+    return order;
+}
+
+// The 26 words of the alphabet activities, by letter.
+inline const std::vector<std::string> kWords = {
+    "Apple", "Ball", "Cat",      "Dog",    "Elephant", "Frog",      "Grapes", "Hen",   "Ice Cream",
+    "Jug",   "Kite", "Lion",     "Monkey", "Nose",     "Orange",    "Pot",    "Queen", "Rocket",
+    "Sun",   "Tap",  "Umbrella", "Violin", "Well",     "Xylophone", "Yo Yo",  "Zebra"};
+
+// The letter index (0 = A) of a letter, either case.
+inline int letterIndex(char c) {
+    return (c >= 'a' ? c - 'a' : c - 'A');
+}
+
+// "tap X Y" (with its newline) at the middle of a node's box.
+inline std::string tapNode(const json& node) {
+    auto [x, y] = centreOf(node);
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+// --- probes ------------------------------------------------------------------------
+
+// The dump of activity `level` right after it has opened, from a run with
+// the given arc4random values. Cached: runs with the same start reach the
+// same state, so later scripts can tap what this dump shows.
+inline const json& probeDump(int level, const std::string& arc4random = "") {
+    static std::map<std::pair<int, std::string>, json> cache;
+    auto key = std::make_pair(level, arc4random);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    RunOptions options;
+    options.arc4random = arc4random;
+    RunResult run = runOk(toActivity(level) + "dump\n", options);
+    return cache[key] = run.lastDump();
+}
+// "tap X Y" on the middle of the node of a probe showing `image`.
+inline std::string tapImage(const json& probe, const std::string& image) {
+    return tapNode(findNode(probe, "image", image));
+}
+
+}  // namespace tovimo::test::activities

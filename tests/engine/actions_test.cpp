@@ -1,0 +1,289 @@
+// Timing and ordering of actions as the game relies on them.
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+using enginetest::EngineTest;
+
+class ActionTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        layer_ = runningLayer();
+        node_ = Node::create();
+        layer_->addChild(node_);
+    }
+    Layer* layer_ = nullptr;
+    Node* node_ = nullptr;
+};
+
+struct DurationCase {
+    float seconds;
+    int framesToEnd;
+};
+
+class ActionEndTest : public ActionTest, public ::testing::WithParamInterface<DurationCase> {};
+
+// A d-second action started at frame N runs through N + 60d - 1 and is gone at N + 60d.
+TEST_P(ActionEndTest, EndsOnTheFrameAtStartPlusDuration) {
+    const DurationCase c = GetParam();
+    node_->runAction(act::delay(c.seconds));
+    frames(c.framesToEnd - 1);
+    EXPECT_EQ(node_->numberOfRunningActions(), 1);
+    frames(1);
+    EXPECT_EQ(node_->numberOfRunningActions(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, ActionEndTest,
+                         ::testing::Values(DurationCase{0.2f, 12}, DurationCase{0.5f, 30},
+                                           DurationCase{0.8f, 48}, DurationCase{1.0f, 60},
+                                           DurationCase{13.0f, 780}));
+
+TEST_F(ActionTest, FreshActionCountsAndFirstMovesOnTheNextFrame) {
+    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    EXPECT_EQ(node_->numberOfRunningActions(), 1);
+    EXPECT_EQ(node_->position().x, 0.0f);
+    frames(1);
+    EXPECT_NEAR(node_->position().x, 1.0f, 1e-4);
+}
+
+TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
+    node_->scheduleOnce(
+        "start", [this](float) { node_->runAction(act::moveBy(1.0f, {60, 0})); }, 0.0f);
+    frames(1);  // the timer runs and starts the move
+    EXPECT_EQ(node_->position().x, 0.0f);
+    frames(1);
+    EXPECT_NEAR(node_->position().x, 1.0f, 1e-4);
+}
+
+TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
+    std::vector<std::string> seen;
+    auto note = [&seen](std::string s) { return act::call([&seen, s] { seen.push_back(s); }); };
+    node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1f), note("c"),
+                              act::moveTo(0.2f, {100, 0}), note("d"), act::place({5, 5}),
+                              note("e")));
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    frames(5);  // 0.1 s: the delay ends and "c" runs in the same step
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(node_->position().x, 0.0f);
+    frames(11);
+    EXPECT_EQ(seen.size(), 3u);
+    frames(1);  // 0.3 s: the move ends; everything instant after it runs at once
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(node_->position(), Vec2(5, 5));
+    EXPECT_EQ(node_->numberOfRunningActions(), 0);
+}
+
+TEST_F(ActionTest, ChainedMovesDoNotDrift) {
+    node_->runAction(act::seq(act::moveTo(0.2f, {100, 0}), act::moveTo(0.2f, {100, 100})));
+    frames(12);
+    EXPECT_EQ(node_->position(), Vec2(100, 0));
+    frames(6);
+    EXPECT_NEAR(node_->position().y, 50.0f, 1e-3);
+    frames(6);
+    EXPECT_EQ(node_->position(), Vec2(100, 100));
+    EXPECT_EQ(node_->numberOfRunningActions(), 0);
+}
+
+TEST_F(ActionTest, LaterActionOnTheSamePropertyPrevails) {
+    node_->runAction(act::moveTo(1.0f, {600, 0}));
+    node_->runAction(act::moveTo(1.0f, {0, 600}));
+    for (int i = 1; i <= 60; ++i) {
+        frames(1);
+        ASSERT_EQ(node_->position().x, 0.0f) << "frame " << i;
+    }
+    EXPECT_EQ(node_->position(), Vec2(0, 600));
+}
+
+TEST_F(ActionTest, RepeatForeverCarriesTimeIntoTheNextRound) {
+    int rounds = 0;
+    node_->runAction(
+        act::repeatForever(act::seq(act::moveBy(0.1f, {10, 0}), act::call([&] { ++rounds; }))));
+    frames(60);
+    EXPECT_EQ(rounds, 10);
+    EXPECT_NEAR(node_->position().x, 100.0f, 1e-3);
+    EXPECT_EQ(node_->numberOfRunningActions(), 1);
+}
+
+TEST_F(ActionTest, RepeatForeverOfAnInstantActionRunsOncePerFrame) {
+    int calls = 0;
+    node_->runAction(act::repeatForever(act::call([&] { ++calls; })));
+    frames(3);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(ActionTest, VisibilityAndRotation) {
+    node_->setRotation(350.0f);
+    node_->runAction(act::seq(act::hide(), act::delay(0.5f), act::show()));
+    node_->runAction(act::rotateTo(0.5f, 10.0f));  // the short way: +20, not -340
+    frames(1);
+    EXPECT_FALSE(node_->isVisible());
+    frames(14);
+    EXPECT_NEAR(node_->rotation(), 0.0f, 1e-3);
+    EXPECT_FALSE(node_->isVisible());
+    frames(15);
+    EXPECT_TRUE(node_->isVisible());
+    EXPECT_EQ(node_->rotation(), 10.0f);
+    node_->runAction(act::rotateBy(0.5f, -180.0f));
+    frames(30);
+    EXPECT_NEAR(node_->rotation(), -170.0f, 1e-4);
+}
+
+TEST_F(ActionTest, ScaleToPerAxisAndMirrored) {
+    node_->setContentSize({100, 50});
+    node_->runAction(act::scaleTo(0.5f, -1.0f, 0.75f));
+    frames(30);
+    EXPECT_EQ(node_->scaleX(), -1.0f);
+    EXPECT_EQ(node_->scaleY(), 0.75f);
+    const Rect box = node_->boundingBox();  // mirrored, but a box still has a positive size
+    EXPECT_FLOAT_EQ(box.size.width, 100.0f);
+    EXPECT_FLOAT_EQ(box.size.height, 37.5f);
+    EXPECT_FLOAT_EQ(box.minX(), -100.0f);
+}
+
+TEST_F(ActionTest, EasingBendsTheMotionAndKeepsTheEnd) {
+    node_->runAction(act::easeBackOut(act::moveTo(1.0f, {100, 0})));
+    frames(30);
+    EXPECT_NEAR(node_->position().x, 100.0f * ease::backOut(0.5f), 1e-3);
+    EXPECT_GT(node_->position().x, 100.0f);  // back-out overshoots
+    frames(30);
+    EXPECT_EQ(node_->position().x, 100.0f);
+}
+
+TEST_F(ActionTest, EasingSomethingUntimedLeavesItUnchanged) {
+    int calls = 0;
+    node_->runAction(act::easeElasticOut(act::call([&] { ++calls; }), 1.0f));
+    frames(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ActionTest, ActionsOfANodeOutsideTheRunningTreeWait) {
+    NodePtr keep = Node::create()->shared_from_this();
+    keep->runAction(act::moveBy(0.5f, {30, 0}));
+    frames(10);
+    EXPECT_EQ(keep->position().x, 0.0f);
+    layer_->addChild(keep.get());
+    frames(30);
+    EXPECT_EQ(keep->position().x, 30.0f);
+}
+
+TEST_F(ActionTest, LeavingTheTreeEndsTheActionsOfTheWholeBranch) {
+    Node* child = Node::create();
+    node_->addChild(child);
+    child->runAction(act::delay(5.0f));
+    node_->runAction(act::delay(5.0f));
+    NodePtr keep = node_->shared_from_this();
+    node_->removeFromParent();
+    EXPECT_EQ(node_->numberOfRunningActions(), 0);
+    EXPECT_EQ(child->numberOfRunningActions(), 0);
+    EXPECT_EQ(ActionManager::instance().size(), 0u);
+}
+
+TEST_F(ActionTest, CallbackMayStopActionsAndFreeItsOwnNode) {
+    Node* other = Node::create();
+    layer_->addChild(other);
+    NodeHandle self(node_);
+    node_->runAction(act::seq(act::call([&] {
+                                  other->stopAllActions();
+                                  node_->stopAllActions();
+                                  node_->removeFromParent();  // frees the node
+                              }),
+                              act::call([] {})));
+    node_->runAction(act::moveBy(1.0f, {100, 0}));
+    other->runAction(act::moveBy(1.0f, {100, 0}));
+    frames(1);
+    EXPECT_FALSE(self);
+    EXPECT_EQ(other->position().x, 0.0f);  // stopped before its turn in the frame
+    EXPECT_EQ(ActionManager::instance().size(), 0u);
+    frames(2);
+}
+
+TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
+    Action* move = node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::delay(1.0f));
+    node_->stopAction(move);
+    EXPECT_EQ(node_->numberOfRunningActions(), 1);
+    frames(10);
+    EXPECT_EQ(node_->position().x, 0.0f);
+    EXPECT_EQ(node_->runAction(nullptr), nullptr);
+}
+
+TEST_F(ActionTest, AnimateShowsEachFrameInTurnAndIgnoresOtherNodes) {
+    Sprite* sprite = Sprite::create("a.png");
+    layer_->addChild(sprite);
+    sprite->runAction(act::animate({"a.png", "b.png", "c.png"}, 0.5f));
+    node_->runAction(act::animate({"a.png", "b.png"}, 0.5f));  // not a sprite: ignored
+    frames(1);
+    EXPECT_EQ(sprite->image(), "a.png");
+    frames(29);
+    EXPECT_EQ(sprite->image(), "b.png");
+    frames(30);
+    EXPECT_EQ(sprite->image(), "c.png");
+    frames(30);
+    EXPECT_EQ(sprite->image(), "c.png");
+    EXPECT_EQ(sprite->numberOfRunningActions(), 0);
+}
+
+TEST_F(ActionTest, ClonesStartFresh) {
+    ActionPtr proto = act::seq(act::moveBy(0.5f, {10, 0}), act::rotateBy(0.5f, 90.0f));
+    EXPECT_DOUBLE_EQ(proto->duration(), 1.0);
+    for (int round = 1; round <= 2; ++round) {
+        node_->runAction(proto->clone());
+        frames(60);
+        EXPECT_EQ(node_->numberOfRunningActions(), 0);
+        EXPECT_NEAR(node_->position().x, 10.0f * round, 1e-4);
+        EXPECT_NEAR(node_->rotation(), 90.0f * round, 1e-4);
+    }
+}
+
+// --- easing curves --------------------------------------------------------------
+
+struct EaseCase {
+    const char* name;
+    float (*fn)(float);
+};
+
+float elasticIn03(float t) { return ease::elasticIn(t, 0.3f); }
+float elasticOut03(float t) { return ease::elasticOut(t, 0.3f); }
+float elasticInOut03(float t) { return ease::elasticInOut(t, 0.3f); }
+float elasticOut1(float t) { return ease::elasticOut(t, 1.0f); }
+float backOut(float t) { return ease::backOut(t); }
+
+TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
+    const EaseCase cases[] = {{"elasticIn", elasticIn03},   {"elasticOut", elasticOut03},
+                              {"elasticInOut", elasticInOut03}, {"elasticOut p1", elasticOut1},
+                              {"backOut", backOut}};
+    for (const EaseCase& c : cases) {
+        EXPECT_EQ(c.fn(0.0f), 0.0f) << c.name;
+        EXPECT_EQ(c.fn(1.0f), 1.0f) << c.name;
+    }
+}
+
+TEST(Easing, KnownValues) {
+    EXPECT_NEAR(ease::elasticOut(0.5f, 0.3f), 1.015625f, 1e-5);
+    EXPECT_NEAR(ease::elasticIn(0.5f, 0.3f), -0.015625f, 1e-5);
+    EXPECT_NEAR(ease::elasticOut(0.5f, 1.0f), 1.03125f, 1e-5);
+    EXPECT_NEAR(ease::elasticInOut(0.5f, 0.3f), 0.5f, 1e-5);
+    EXPECT_NEAR(ease::backOut(0.5f), 1.0876975f, 1e-5);
+    // Back-out with overshoot 1.70158 peaks at about 10 %.
+    float peak = 0.0f;
+    for (int i = 0; i <= 1000; ++i) peak = std::max(peak, ease::backOut(i / 1000.0f));
+    EXPECT_NEAR(peak, 1.1f, 1e-3);
+}
+
+TEST(Easing, ElasticCurvesMirrorEachOther) {
+    for (float t = 0.05f; t < 1.0f; t += 0.05f) {
+        EXPECT_NEAR(ease::elasticIn(t, 0.3f), 1.0f - ease::elasticOut(1.0f - t, 0.3f), 1e-5) << t;
+        if (t < 0.5f) {
+            EXPECT_NEAR(ease::elasticInOut(t, 0.45f), 0.5f * ease::elasticIn(2 * t, 0.45f), 1e-5)
+                << t;
+        }
+    }
+}
+
+}  // namespace

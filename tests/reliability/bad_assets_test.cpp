@@ -1,0 +1,169 @@
+// Missing and damaged asset files, end to end: the game runs its whole flow
+// on placeholders and says once per file what is wrong with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "tests/reliability/bad_input_support.h"
+
+namespace tovimo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every image name that the dumps of a run show.
+std::set<std::string> imagesShown(const RunResult& r) {
+    std::set<std::string> images;
+    for (const json& d : r.all("dump")) {
+        for (const json& n : d["nodes"]) {
+            const std::string image = n.value("image", "");
+            if (!image.empty()) images.insert(image);
+        }
+    }
+    return images;
+}
+
+TEST(EmptyAssetFolder, TheWholeTourRunsOnPlaceholdersWithOneLinePerMissingFile) {
+    const std::string shots = makeTempDir();
+    RunOptions opt;
+    opt.assetsDir = makeTempDir();
+    const RunResult r = runHeadless(tourScript(shots), opt);
+    expectTourCompleted(r);
+    expectTourShots(shots);
+
+    // Placeholders have a known size, so the buttons are still where the
+    // layout puts them and the taps above found them.
+    const json level = r.dump(1);
+    const json button = findNode(level, "image", "Choose_Level1.png");
+    EXPECT_EQ(button["box"][2], 64);
+    EXPECT_EQ(button["box"][3], 64);
+
+    // Each missing picture is named once, however often it is drawn, sized
+    // or shown again by a later scene.
+    const auto images = imagesShown(r);
+    ASSERT_GT(images.size(), 20u);
+    for (const auto& image : images) {
+        EXPECT_EQ(logsMentioning(r, image).size(), 1u) << image;
+    }
+    // So are the font and the particle file, each used several times.
+    EXPECT_EQ(logsMentioning(r, "Bobbleboddy.ttf").size(), 1u);
+    EXPECT_EQ(logsMentioning(r, "like.plist").size(), 1u);
+    // No bundled file is named more than once.
+    for (const auto& entry : fs::directory_iterator(bundledAssets())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_LE(logsMentioning(r, name).size(), 1u) << name;
+    }
+}
+
+TEST(EmptyAssetFolder, AFolderThatDoesNotExistRunsLikeAnEmptyOne) {
+    RunOptions opt;
+    opt.assetsDir = makeTempDir() + "/no/such/folder";
+    expectTourCompleted(runHeadless(tourScript(), opt));
+}
+
+// One damaged file in an otherwise complete asset folder.
+struct Damage {
+    const char* name;
+    const char* file;
+    std::function<std::string(const std::string& original)> damage;
+    // The scene (index into the tour's dumps) where the file shows, and
+    // whether its sprite must then have the placeholder size.
+    int dumpIndex;
+    bool placeholderSize;
+    // Whether the damage must be reported (a readable file with odd values
+    // needs no message, only safe behaviour).
+    bool named = true;
+};
+
+std::string pngHeader(uint32_t w, uint32_t h) {
+    std::string b = "\x89PNG\r\n\x1a\n";
+    b += std::string("\x00\x00\x00\x0dIHDR", 8);
+    for (uint32_t v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xff);
+    }
+    b += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+    b += std::string("\x00\x00\x00\x00", 4);      // (wrong) CRC
+    return b;
+}
+
+const Damage kDamages[] = {
+    {"PngCutInsideItsHeader", "Choose_Level1.png",
+     [](const std::string& png) { return png.substr(0, 20); }, 1, true},
+    {"PngCutAfterItsHeader", "Choose_Level1.png",
+     [](const std::string& png) { return png.substr(0, png.size() / 2); }, 1, false},
+    {"PngWithAHugeSizeAndNoData", "Choose_Level1.png",
+     [](const std::string&) { return pngHeader(100000, 100000); }, 1, false},
+    {"ZeroBytePng", "AtoZ_up_Bnt_btu_3.png", [](const std::string&) { return std::string(); }, 2,
+     true},
+    {"JpegCutToItsMarker", "main_Screen.jpg",
+     [](const std::string& jpg) { return jpg.substr(0, 3); }, 0, true},
+    {"JpegWithGarbageAfterItsHeader", "Level_Scren_bg.jpg",
+     [](const std::string& jpg) { return jpg.substr(0, 200) + std::string(5000, '\x5a'); }, 1,
+     false},
+    {"ParticleFileCutMidway", "like.plist",
+     [](const std::string& plist) { return plist.substr(0, plist.size() / 2); }, 2, false},
+    {"ParticleFileOfBinaryJunk", "like.plist",
+     [](const std::string&) { return std::string("\x00\xff\x13\x37<plist\x00", 12); }, 2, false},
+    {"ParticleFileWithAbsurdValues", "like.plist",
+     [](const std::string&) {
+         return std::string(
+             "<plist version=\"1.0\"><dict>"
+             "<key>maxParticles</key><integer>2147483647</integer>"
+             "<key>emissionRate</key><real>1e30</real>"
+             "<key>duration</key><real>nan</real>"
+             "<key>lifespan</key><real>-5</real>"
+             "<key>startSize</key><real>1e38</real>"
+             "<key>textureFileName</key><string>../../etc/passwd</string>"
+             "</dict></plist>");
+     },
+     2, false, false},
+    {"ZeroByteFont", "Bobbleboddy.ttf", [](const std::string&) { return std::string(); }, 2,
+     false},
+    {"FontOfJunk", "Bobbleboddy.ttf", [](const std::string&) { return std::string(4096, 'x'); },
+     2, false},
+};
+
+class DamagedAsset : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedAsset, TheTourRunsAndTheFileIsNamedInTheLog) {
+    const Damage& d = GetParam();
+    RunOptions opt;
+    opt.assetsDir = copyOfBundledAssets();
+    const std::string path = opt.assetsDir + "/" + d.file;
+    ASSERT_TRUE(fs::exists(path)) << "the bundled assets have no " << d.file;
+    writeBytes(path, d.damage(readBytes(path)));
+
+    const std::string shots = makeTempDir();
+    const RunResult r = runHeadless(tourScript(shots), opt);
+    expectTourCompleted(r);
+    expectTourShots(shots);
+
+    // A clear message: the damaged file is named, once.
+    if (d.named) {
+        EXPECT_EQ(logsMentioning(r, d.file).size(), 1u) << "log lines naming " << d.file;
+    }
+
+    if (std::string(d.file).ends_with(".png") || std::string(d.file).ends_with(".jpg")) {
+        const json node = findNode(r.dump(d.dumpIndex), "image", d.file);
+        if (d.placeholderSize) {
+            EXPECT_NEAR(node["box"][2].get<double>(), 64 * node["scale"][0].get<double>(), 0.01);
+            EXPECT_NEAR(node["box"][3].get<double>(), 64 * node["scale"][1].get<double>(), 0.01);
+        }
+    }
+    if (std::string(d.file).ends_with(".ttf")) {
+        // The word label falls back to estimated metrics: still sized, still
+        // showing the tapped letter's word.
+        const json label = findNode(r.dump(2), "text", "Cat");
+        EXPECT_GT(label["box"][2].get<double>(), 0);
+        EXPECT_GT(label["box"][3].get<double>(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedAsset, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovimo::test

@@ -1,0 +1,90 @@
+// Bad scripts and bad options: the run stops with exit code 2 and one line
+// that names the offending script line, and the trace written up to then is
+// still valid JSON Lines.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/reliability/bad_input_support.h"
+
+namespace tovimo::test {
+namespace {
+
+struct BadScript {
+    const char* name;
+    const char* script;
+    int line;  // the line the message must name
+};
+
+const BadScript kBadScripts[] = {
+    {"UnknownCommand", "frames 1\njump 3\n", 2},
+    {"WaitWithoutSeconds", "wait\n", 1},
+    {"WaitWithWords", "wait soon\n", 1},
+    {"NegativeWait", "frames 2\nwait -1\n", 2},
+    {"WaitNotANumber", "wait nan\n", 1},
+    {"NegativeFrames", "# a comment\n\nframes -3\n", 3},
+    {"FramesWithWords", "frames ten\n", 1},
+    {"TapWithOneCoordinate", "tap 10\n", 1},
+    {"TapWithWords", "wait 1\ntap left right\n", 2},
+    {"KeyWithoutName", "key\n", 1},
+    {"ShotWithoutFile", "frames 1\nshot\n", 2},
+    {"BadLineAfterManyGoodOnes", "frames 1\nframes 1\nframes 1\ndump\nframes 1\nfrobnicate\n", 6},
+};
+
+class BadScriptLine : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScriptLine, ExitsTwoNamingTheLine) {
+    const RunResult r = runHeadless(GetParam().script);
+    EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+    const std::string prefix = "line " + std::to_string(GetParam().line) + ":";
+    bool named = false;
+    std::istringstream lines(r.stderrText);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) named = true;
+    }
+    EXPECT_TRUE(named) << "expected a stderr line starting \"" << prefix << "\":\n" << r.stderrText;
+    // Whatever was traced before the stop is whole: every line parsed.
+    for (const json& e : r.events) {
+        EXPECT_TRUE(e.contains("t") && e.contains("ev")) << e.dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BadScriptLine, ::testing::ValuesIn(kBadScripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadScriptLine, CommentsAndBlankLinesAloneAreAValidScript) {
+    const RunResult r = runHeadless("# nothing to do\n\n   \n# still nothing\n");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+}
+
+struct BadOption {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+const BadOption kBadOptions[] = {
+    {"ZeroFrame", {"--frame", "0x0"}},
+    {"FrameWithoutHeight", {"--frame", "1024"}},
+    {"UnknownHost", {"--host", "bogus"}},
+    {"ScaleNotANumber", {"--host-scale", "abc"}},
+    {"ScaleAfterNegative", {"--host-scale-after", "-5"}},
+    {"RandomListWithWords", {"--arc4random", "1,two,3"}},
+    {"UnknownOption", {"--no-such-option"}},
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadOption> {};
+
+TEST_P(BadCommandLine, ExitsTwoWithOneLine) {
+    RunOptions opt;
+    opt.extraArgs = GetParam().args;
+    const RunResult r = runHeadless("frames 1\n", opt);
+    EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+    EXPECT_FALSE(r.stderrText.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadCommandLine, ::testing::ValuesIn(kBadOptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovimo::test

@@ -1,0 +1,205 @@
+// Whole frames through the SDL renderer: transitions, batching, the texture
+// cache across scene replacement, and text.
+#include <gtest/gtest.h>
+
+#include "engine/backend/sdl/window_loop.h"
+#include "engine/engine.h"
+#include "tests/support/headless_run.h"
+#include "tests/window/window_support.h"
+
+namespace {
+
+using namespace tovimo::test;
+
+constexpr Rgb kRed{220, 20, 20};
+constexpr Rgb kBlue{20, 40, 220};
+constexpr Rgb kBlack{0, 0, 0};
+
+Rgb times(Rgb c, double k) {
+    return {static_cast<int>(c.r * k), static_cast<int>(c.g * k), static_cast<int>(c.b * k)};
+}
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = useAsAssetFolder(folder_);
+        writeSolidPng(dir_ + "/red.png", 16, 16, kRed);
+        writeSolidPng(dir_ + "/blue.png", 16, 16, kBlue);
+        writeSolidPng(dir_ + "/green.png", 16, 16, {20, 200, 20});
+    }
+    void TearDown() override {
+        kept_.clear();
+        engine::drainAutoreleasePool();
+    }
+    // A scene filled with one image stretched over the whole design space.
+    engine::Scene* fullScene(const std::string& file) {
+        engine::Scene* scene = engine::Scene::create();
+        kept_.push_back(scene->shared_from_this());
+        engine::Sprite* s = engine::Sprite::create(file);
+        s->setPosition(512, 384);
+        s->setScale(1024.0f / 16, 768.0f / 16);
+        scene->addChild(s);
+        return scene;
+    }
+    TempFolder folder_;
+    std::string dir_;
+    std::vector<engine::NodePtr> kept_;
+};
+
+// Sample points (pixels, origin top left): one per quarter of the screen,
+// named by the clock hours they lie between.
+struct Probe {
+    const char* where;
+    int x, y;
+};
+constexpr Probe kTopRight{"12-3", 768, 192};
+constexpr Probe kBottomRight{"3-6", 768, 576};
+constexpr Probe kBottomLeft{"6-9", 256, 576};
+constexpr Probe kTopLeft{"9-12", 256, 192};
+
+struct TransitionCase {
+    engine::TransitionKind kind;
+    float progress;
+    Rgb topRight, bottomRight, bottomLeft, topLeft;
+};
+
+TEST_F(Frames, TransitionsShowTheRightSceneInTheRightPlace) {
+    const Rgb halfRed = times(kRed, 0.5), halfBlue = times(kBlue, 0.5);
+    using K = engine::TransitionKind;
+    const TransitionCase cases[] = {
+        // Fade: the old scene darkens over the first half, the new one
+        // brightens over the second, black in the middle.
+        {K::Fade, 0.25f, halfRed, halfRed, halfRed, halfRed},
+        {K::Fade, 0.5f, kBlack, kBlack, kBlack, kBlack},
+        {K::Fade, 0.75f, halfBlue, halfBlue, halfBlue, halfBlue},
+        // Radial: the new scene shows through a clockwise sector from 12.
+        {K::RadialCW, 0.0f, kRed, kRed, kRed, kRed},
+        {K::RadialCW, 0.25f, kBlue, kRed, kRed, kRed},
+        {K::RadialCW, 0.5f, kBlue, kBlue, kRed, kRed},
+        {K::RadialCW, 0.75f, kBlue, kBlue, kBlue, kRed},
+        {K::RadialCW, 0.99f, kBlue, kBlue, kBlue, kBlue},
+    };
+    engine::Scene* outgoing = fullScene("red.png");
+    engine::Scene* incoming = fullScene("blue.png");
+    Canvas canvas;
+    for (const TransitionCase& c : cases) {
+        engine::FrameInfo frame{incoming, outgoing, c.kind, c.progress};
+        canvas.renderer().drawFrame(frame);
+        const std::pair<Probe, Rgb> probes[] = {{kTopRight, c.topRight},
+                                                {kBottomRight, c.bottomRight},
+                                                {kBottomLeft, c.bottomLeft},
+                                                {kTopLeft, c.topLeft}};
+        for (const auto& [p, want] : probes) {
+            EXPECT_LE(colourDistance(canvas.at(p.x, p.y), want), 8)
+                << (c.kind == K::Fade ? "fade" : "radial") << " at " << c.progress << ", "
+                << p.where;
+        }
+    }
+}
+
+TEST_F(Frames, RadialSectorStartsAtTwelveAndTurnsClockwise) {
+    engine::Scene* outgoing = fullScene("red.png");
+    engine::Scene* incoming = fullScene("blue.png");
+    Canvas canvas;
+    // 30 degrees: just right of 12 o'clock is new, just left of it is old.
+    canvas.renderer().drawFrame({incoming, outgoing, engine::TransitionKind::RadialCW, 1.0f / 12});
+    EXPECT_LE(colourDistance(canvas.at(530, 40), kBlue), 8);
+    EXPECT_LE(colourDistance(canvas.at(494, 40), kRed), 8);
+    EXPECT_LE(colourDistance(canvas.at(750, 40), kRed), 8) << "past 30 degrees is still old";
+}
+
+TEST_F(Frames, ConsecutiveQuadsOfOneTextureShareOneDrawCall) {
+    engine::Scene* scene = engine::Scene::create();
+    kept_.push_back(scene->shared_from_this());
+    const char* files[] = {"red.png", "red.png", "red.png", "blue.png", "red.png"};
+    float x = 100;
+    for (const char* f : files) {
+        engine::Sprite* s = engine::Sprite::create(f);
+        s->setPosition(x, 300);
+        x += 40;
+        scene->addChild(s);
+    }
+    Canvas canvas;
+    canvas.renderer().drawFrame({scene, nullptr, engine::TransitionKind::None, 1.0f});
+    EXPECT_EQ(canvas.renderer().lastDrawCalls(), 3);
+}
+
+TEST_F(Frames, ReplacingTheSceneReleasesTexturesOnlyTheOldSceneUsed) {
+    engine::Scene* first = engine::Scene::create();
+    kept_.push_back(first->shared_from_this());
+    for (const char* f : {"red.png", "green.png"}) {
+        engine::Sprite* s = engine::Sprite::create(f);
+        s->setPosition(100, 100);
+        first->addChild(s);
+    }
+    engine::Scene* second = fullScene("blue.png");
+    engine::Sprite* shared = engine::Sprite::create("green.png");
+    shared->setPosition(300, 300);
+    second->addChild(shared);
+
+    Canvas canvas;
+    engine::sdl::Renderer& r = canvas.renderer();
+    r.drawFrame({first, nullptr, engine::TransitionKind::None, 1.0f});
+    EXPECT_EQ(r.textures().size(), 2u);
+    r.drawFrame({second, nullptr, engine::TransitionKind::None, 1.0f});
+    r.drawFrame({second, nullptr, engine::TransitionKind::None, 1.0f});
+    EXPECT_EQ(r.textures().size(), 2u) << "red goes; green and blue stay";
+    EXPECT_TRUE(r.textures().get({engine::TextureKey::Kind::Image, "green.png", {}, 0}, 0));
+
+    // Through a transition: nothing goes while both scenes show.
+    engine::Scene* third = fullScene("red.png");
+    r.drawFrame({third, second, engine::TransitionKind::RadialCW, 0.5f});
+    r.drawFrame({third, second, engine::TransitionKind::RadialCW, 0.9f});
+    EXPECT_EQ(r.textures().size(), 3u);
+    r.drawFrame({third, nullptr, engine::TransitionKind::None, 1.0f});
+    r.drawFrame({third, nullptr, engine::TransitionKind::None, 1.0f});
+    EXPECT_EQ(r.textures().size(), 1u);
+}
+
+TEST(Keys, DesktopKeysMapToTheEngineCodes) {
+    using engine::KeyCode;
+    const std::pair<SDL_Keycode, KeyCode> table[] = {
+        {SDLK_ESCAPE, KeyCode::Back},  {SDLK_BACKSPACE, KeyCode::Back},
+        {SDLK_AC_BACK, KeyCode::Back}, {SDLK_RETURN, KeyCode::Enter},
+        {SDLK_a, KeyCode::A},          {SDLK_z, static_cast<KeyCode>(124 + 25)},
+        {SDLK_0, KeyCode::Digit0},     {SDLK_9, static_cast<KeyCode>(76 + 9)},
+        {SDLK_LEFT, KeyCode::Left},    {SDLK_F5, KeyCode::Other},
+    };
+    for (const auto& [sdl, code] : table) {
+        EXPECT_EQ(engine::sdl::keyCodeFor(sdl), code) << SDL_GetKeyName(sdl);
+    }
+    EXPECT_EQ(static_cast<int>(engine::sdl::keyCodeFor(SDLK_ESCAPE)), 6);
+}
+
+TEST(Text, LabelsAreDrawnInTheirColourInsideTheirBox) {
+    engine::setAssetFolder(bundledAssets());
+    engine::Scene* scene = engine::Scene::create();
+    engine::NodePtr keep = scene->shared_from_this();
+    engine::Label* label = engine::Label::createWithTTF("Hello", "Bobbleboddy.ttf", 60);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(512, 384);
+    label->setColor({250, 200, 0});
+    scene->addChild(label);
+    Canvas canvas;
+    canvas.renderer().drawFrame({scene, nullptr, engine::TransitionKind::None, 1.0f});
+    const engine::Rect box = label->boundingBox();
+    int inkInside = 0, inkOutside = 0;
+    for (int py = 0; py < 768; py += 2) {
+        for (int px = 0; px < 1024; px += 2) {
+            const Rgb c = canvas.at(px, py);
+            if (c.r + c.g + c.b < 60) continue;
+            const bool in = box.containsPoint({px + 0.5f, 768.0f - (py + 0.5f)});
+            if (!in) {
+                ++inkOutside;
+                continue;
+            }
+            ++inkInside;
+            EXPECT_LE(c.b, c.r / 4 + 8) << "glyphs take the label's colour";
+        }
+    }
+    EXPECT_GT(inkInside, 100);
+    EXPECT_EQ(inkOutside, 0);
+    engine::drainAutoreleasePool();
+}
+
+}  // namespace

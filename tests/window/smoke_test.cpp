@@ -1,0 +1,155 @@
+// The game in a real window under Xvfb, with the desktop host: past the loading
+// screen, past the more-games gate, play, past the full-screen ad, and a look
+// at the level screen as the window shows it.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "host/shell/desktop_host.h"
+#include "tests/support/headless_run.h"
+#include "tests/window/window_support.h"
+
+namespace {
+
+using namespace tovimo::test;
+namespace fs = std::filesystem;
+
+// The shell sits next to this test program.
+std::string shellPath() {
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "tovimo").string();
+}
+
+// Design point -> a tap in the script under the scale-in to 0.9 (the layer
+// shrinks towards its top edge).
+std::string tapScaled(float x, float y) {
+    std::ostringstream s;
+    s << "tap " << x << " " << 768.0f - 0.9f * (768.0f - y);
+    return s.str();
+}
+
+std::string tapMiddle(const engine::Rect& r) {
+    std::ostringstream s;
+    s << "tap " << r.midX() << " " << r.midY();
+    return s.str();
+}
+
+struct Shot {
+    SDL_Surface* s = nullptr;
+    explicit Shot(const std::string& file) : s(IMG_Load(file.c_str())) {
+        if (s) {
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            s = rgba;
+        }
+    }
+    ~Shot() {
+        if (s) SDL_FreeSurface(s);
+    }
+    // Mean colour of the (2r+1)^2 block around (x, y), origin top left.
+    Rgb mean(int x, int y, int r = 4) const {
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (int yy = std::max(0, y - r); yy <= std::min(s->h - 1, y + r); ++yy) {
+            for (int xx = std::max(0, x - r); xx <= std::min(s->w - 1, x + r); ++xx) {
+                const auto* p = static_cast<const uint8_t*>(s->pixels) + yy * s->pitch + xx * 4;
+                for (int k = 0; k < 3; ++k) sum[k] += p[k];
+                ++n;
+            }
+        }
+        return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n),
+                static_cast<int>(sum[2] / n)};
+    }
+};
+
+class WindowSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work_ = folder_.path();
+        ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
+            << "xvfb-run is needed (scripts/setup installs xvfb)";
+    }
+    // Runs the shell in a window under Xvfb on `script`; returns its exit code.
+    int runWindow(const std::string& script) {
+        std::ofstream(work_ + "/script.txt") << script;
+        const std::string cmd = "cd '" + work_ +
+                                "' && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 240 "
+                                "xvfb-run -a -s '-screen 0 1024x768x24' '" +
+                                shellPath() + "' --host desktop --assets '" + bundledAssets() +
+                                "' --data '" + work_ +
+                                "/data' --script script.txt >out.txt 2>err.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string errors() const {
+        std::ifstream in(work_ + "/err.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    TempFolder folder_;
+    std::string work_;
+};
+
+TEST_F(WindowSmoke, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
+    using namespace tovimo::shell;
+    std::ostringstream script;
+    script << "wait 12.2\n"  // loading (10 s) and fade
+           << "shot main.png\n"
+           << tapMiddle(layout::kGateCancel) << "\n"  // the more-games gate: not now
+           << "wait 0.5\n"
+           << tapScaled(400, 250) << "\n"  // the play button
+           << "wait 1.8\n"
+           << "shot ad.png\n"  // the level screen's full ad
+           << "wait 3.5\n"
+           << tapMiddle(layout::kAdClose) << "\n"
+           << "wait 2.5\n"
+           << "shot level.png\n";
+    ASSERT_EQ(runWindow(script.str()), 0) << errors();
+
+    const Shot ad(work_ + "/ad.png");
+    ASSERT_TRUE(ad.s) << errors();
+    EXPECT_LE(colourDistance(ad.mean(120, 120), {252, 249, 240}), 10) << "the ad card is up";
+
+    const Shot level(work_ + "/level.png");
+    ASSERT_TRUE(level.s) << errors();
+    ASSERT_EQ(level.s->w, 1024);
+    ASSERT_EQ(level.s->h, 768);
+    // Not blank: plenty of different colours.
+    std::set<int> colours;
+    for (int y = 0; y < 768; y += 8) {
+        for (int x = 0; x < 1024; x += 8) {
+            const Rgb c = level.mean(x, y, 0);
+            colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
+        }
+    }
+    EXPECT_GT(colours.size(), 40u);
+
+    // The background, scaled by 0.9 towards the top edge, at points that no
+    // button covers.
+    const Shot background(bundledAssets() + "/Level_Scren_bg.jpg");
+    ASSERT_TRUE(background.s);
+    const std::pair<int, int> points[] = {{300, 700}, {700, 700}, {950, 700}, {150, 150},
+                                          {900, 150}, {150, 600}, {512, 730}, {880, 620}};
+    for (const auto& [x, y] : points) {
+        const Rgb want =
+            background.mean(x * background.s->w / 1024, (768 - y) * background.s->h / 768, 3);
+        const int screenY = static_cast<int>(0.9f * (768 - y));
+        EXPECT_LE(colourDistance(level.mean(x, screenY, 3), want), 30)
+            << "background at design (" << x << ", " << y << ")";
+    }
+    // The freed bottom tenth holds the host's banner.
+    EXPECT_LE(colourDistance(level.mean(30, 750, 2), {255, 214, 90}), 12) << "banner";
+
+    // Closing the window flushed the settings store.
+    std::ifstream settings(work_ + "/data/settings.xml");
+    std::stringstream ss;
+    ss << settings.rdbuf();
+    EXPECT_NE(ss.str().find("key=\"temp\" value=\"1\""), std::string::npos) << ss.str();
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// tests/window/window_support.h - small helpers for the window backend tests.
+//
+// A software renderer on a 1024 x 768 surface (deterministic, no display), a
+// temporary asset folder with fixture images written by the test itself,
+// pixel access, and log capture.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/backend/sdl/renderer.h"
+#include "engine/core/math.h"
+
+namespace tovimo::test {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A software renderer drawing into an RGBA surface of w x h pixels.
+class Canvas {
+public:
+    Canvas(int w = 1024, int h = 768);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    engine::sdl::Renderer& renderer() { return *renderer_; }
+    SDL_Surface* surface() const { return surface_; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    // Colour of the pixel at (x, y), origin top left.
+    Rgb at(int x, int y) const;
+    // Writes the surface to a PNG (for looking at a failure).
+    void save(const std::string& file) const;
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<engine::sdl::Renderer> renderer_;
+};
+
+// A fresh temporary folder, removed with everything in it when it goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Makes `folder` the asset folder and resets the image size cache, so that
+// earlier tests' files do not leak in. Returns its path.
+std::string useAsAssetFolder(const TempFolder& folder);
+// Writes a w x h PNG whose four quadrants are top-left red, top-right green,
+// bottom-left blue and bottom-right yellow (as the image is seen).
+void writeQuadrantPng(const std::string& file, int w, int h);
+// Writes a w x h PNG of one colour.
+void writeSolidPng(const std::string& file, int w, int h, Rgb c);
+// The quadrant colours, indexed [top ? 0 : 1][right ? 1 : 0].
+extern const Rgb kQuadrant[2][2];
+
+// Largest channel difference.
+int colourDistance(Rgb a, Rgb b);
+
+// Catches the engine's log lines through the trace while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    // Ends the capture; the number of its log lines that mention `word`.
+    int count(const std::string& word);
+
+private:
+    TempFolder folder_;
+    std::string file_;
+};
+
+}  // namespace tovimo::test
