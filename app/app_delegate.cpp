@@ -65,12 +65,12 @@ namespace {
 void callCppMethod(JNIEnv* /*env*/, jobject /*self*/) {}
 
 // Registers callCppMethod on the host activity class. A host without the
-// class or without a matching native declaration only logs a line.
+// class or without a matching native declaration gets one log line (the
+// cleared Java exception) and nothing else.
 void registerHostNatives(JNIEnv* env) {
     jclass hostClass = env->FindClass(AppActivityClassName);
     if (!hostClass) {
         engine::JniHelper::checkAndClearException(env, "callCppMethod registration");
-        engine::log("host class %s not found; callCppMethod not registered", AppActivityClassName);
         return;
     }
     static const JNINativeMethod methods[] = {
@@ -79,8 +79,6 @@ void registerHostNatives(JNIEnv* env) {
     };
     if (env->RegisterNatives(hostClass, methods, 1) != JNI_OK) {
         engine::JniHelper::checkAndClearException(env, "callCppMethod registration");
-        engine::log("host class %s has no native callCppMethod; not registered",
-                    AppActivityClassName);
     }
     env->DeleteLocalRef(hostClass);
 }

@@ -9,13 +9,17 @@ namespace {
 Application* g_instance = nullptr;
 }  // namespace
 
-Application::Application() { g_instance = this; }
+Application::Application() {
+    g_instance = this;
+}
 
 Application::~Application() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-Application* Application::instance() { return g_instance; }
+Application* Application::instance() {
+    return g_instance;
+}
 
 // Asks for the context attributes, then runs the product's start-up.
 bool startApplication() {

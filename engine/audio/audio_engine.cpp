@@ -3,6 +3,7 @@
 #include "engine/audio/audio_engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
@@ -19,7 +20,14 @@ std::string resolve(const std::string& file) {
     return path;
 }
 
-void traceMusic(const char* op) { trace::emit("music", {{"op", trace::str(op)}}); }
+// 0..1; NaN counts as silence.
+float clampVolume(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+void traceMusic(const char* op) {
+    trace::emit("music", {{"op", trace::str(op)}});
+}
 
 }  // namespace
 
@@ -37,9 +45,9 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
-    trace::emit("music", {{"op", trace::str("play")},
-                          {"file", trace::str(file)},
-                          {"loop", trace::boolean(loop)}});
+    trace::emit(
+        "music",
+        {{"op", trace::str("play")}, {"file", trace::str(file)}, {"loop", trace::boolean(loop)}});
     if (!backend_) return;
     const std::string path = resolve(file);
     if (!path.empty()) backend_->playMusic(path, loop);
@@ -62,9 +70,9 @@ void AudioEngine::stopBackgroundMusic() {
 
 // Volumes are clamped to 0..1; the trace shows the value kept.
 void AudioEngine::setBackgroundMusicVolume(float v) {
-    musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-    trace::emit("volume", {{"channel", trace::str("music")},
-                           {"value", trace::numFloat(musicVolume_)}});
+    musicVolume_ = clampVolume(v);
+    trace::emit("volume",
+                {{"channel", trace::str("music")}, {"value", trace::numFloat(musicVolume_)}});
     if (backend_) backend_->setMusicVolume(musicVolume_);
 }
 
@@ -94,9 +102,9 @@ void AudioEngine::resumeAllEffects() {
 }
 
 void AudioEngine::setEffectsVolume(float v) {
-    effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
-    trace::emit("volume", {{"channel", trace::str("sfx")},
-                           {"value", trace::numFloat(effectsVolume_)}});
+    effectsVolume_ = clampVolume(v);
+    trace::emit("volume",
+                {{"channel", trace::str("sfx")}, {"value", trace::numFloat(effectsVolume_)}});
     if (backend_) backend_->setEffectsVolume(effectsVolume_);
 }
 

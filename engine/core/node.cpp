@@ -55,7 +55,9 @@ NodeHandle::NodeHandle(const Node* n) {
     if (n) ref_ = const_cast<Node*>(n)->weak_from_this();
 }
 
-Node* NodeHandle::get() const { return ref_.lock().get(); }
+Node* NodeHandle::get() const {
+    return ref_.lock().get();
+}
 
 // --- autorelease pool -------------------------------------------------------
 
@@ -75,7 +77,9 @@ void drainAutoreleasePool() {
 
 // --- Node -------------------------------------------------------------------
 
-Node::Node() { ++gLiveNodes; }
+Node::Node() {
+    ++gLiveNodes;
+}
 
 Node::~Node() {
     for (const NodePtr& child : children_) child->parent_ = nullptr;
@@ -85,11 +89,17 @@ Node::~Node() {
     --gLiveNodes;
 }
 
-long Node::liveCount() { return gLiveNodes; }
+long Node::liveCount() {
+    return gLiveNodes;
+}
 
-Node* Node::create() { return createNode<Node>(); }
+Node* Node::create() {
+    return createNode<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) {
@@ -181,7 +191,9 @@ Affine Node::nodeToParentTransform() const {
     return composeLocal(offset, anchorPx, rotation_, scaleX_, scaleY_);
 }
 
-Affine Node::parentToNodeTransform() const { return nodeToParentTransform().inverse(); }
+Affine Node::parentToNodeTransform() const {
+    return nodeToParentTransform().inverse();
+}
 
 Affine Node::nodeToWorldTransform() const {
     Affine t = nodeToParentTransform();
@@ -189,7 +201,9 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
-Affine Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+Affine Node::worldToNodeTransform() const {
+    return nodeToWorldTransform().inverse();
+}
 
 Vec2 Node::convertToNodeSpace(Vec2 world) const {
     // Undo each transform from the root down, one inverse at a time: this is
@@ -197,7 +211,8 @@ Vec2 Node::convertToNodeSpace(Vec2 world) const {
     std::vector<const Node*> chain;
     for (const Node* n = this; n; n = n->parent_) chain.push_back(n);
     Vec2 p = world;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->parentToNodeTransform().apply(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        p = (*it)->parentToNodeTransform().apply(p);
     return p;
 }
 
@@ -225,11 +240,17 @@ Action* Node::runAction(ActionPtr action) {
     return ActionManager::instance().add(this, std::move(action));
 }
 
-void Node::stopAllActions() { ActionManager::instance().removeAllFor(this); }
+void Node::stopAllActions() {
+    ActionManager::instance().removeAllFor(this);
+}
 
-void Node::stopAction(Action* action) { ActionManager::instance().remove(action); }
+void Node::stopAction(Action* action) {
+    ActionManager::instance().remove(action);
+}
 
-int Node::numberOfRunningActions() const { return ActionManager::instance().runningCountFor(this); }
+int Node::numberOfRunningActions() const {
+    return ActionManager::instance().runningCountFor(this);
+}
 
 // --- scheduling ---------------------------------------------------------------
 
@@ -241,9 +262,13 @@ void Node::scheduleOnce(const std::string& key, TimerFn fn, float delay) {
     Scheduler::instance().schedule(this, key, std::move(fn), 0.0f, 0, delay);
 }
 
-void Node::unschedule(const std::string& key) { Scheduler::instance().unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Scheduler::instance().unschedule(this, key);
+}
 
-void Node::unscheduleAll() { Scheduler::instance().unscheduleAllFor(this); }
+void Node::unscheduleAll() {
+    Scheduler::instance().unscheduleAllFor(this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Scheduler::instance().isScheduled(this, key);

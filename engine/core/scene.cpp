@@ -33,7 +33,9 @@ std::string demangle(const char* mangled) {
 
 // --- Scene ------------------------------------------------------------------
 
-Scene* Scene::create() { return createNode<Scene>(); }
+Scene* Scene::create() {
+    return createNode<Scene>();
+}
 
 bool Scene::init() {
     if (!Node::init()) return false;
@@ -50,7 +52,9 @@ std::string Scene::layerClassName() const {
 
 // --- Layer ------------------------------------------------------------------
 
-Layer* Layer::create() { return createNode<Layer>(); }
+Layer* Layer::create() {
+    return createNode<Layer>();
+}
 
 bool Layer::init() {
     if (!Node::init()) return false;
@@ -91,7 +95,9 @@ void Layer::setKeyboardEnabled(bool enabled) {
     }
 }
 
-bool Layer::onTouchBegan(const Touch&) { return true; }
+bool Layer::onTouchBegan(const Touch&) {
+    return true;
+}
 void Layer::onTouchMoved(const Touch&) {}
 void Layer::onTouchEnded(const Touch&) {}
 void Layer::onTouchCancelled(const Touch&) {}

@@ -20,9 +20,12 @@ constexpr Size kDefaultDesignSize{1024, 768};
 
 const char* transitionName(TransitionKind kind) {
     switch (kind) {
-        case TransitionKind::Fade: return "fade";
-        case TransitionKind::RadialCW: return "radial_cw";
-        case TransitionKind::None: break;
+        case TransitionKind::Fade:
+            return "fade";
+        case TransitionKind::RadialCW:
+            return "radial_cw";
+        case TransitionKind::None:
+            break;
     }
     return "none";
 }
@@ -60,7 +63,9 @@ void Director::runWithScene(Scene* scene) {
     pendingDuration_ = 0.0f;
 }
 
-void Director::replaceScene(Scene* scene) { replaceScene(scene, TransitionKind::None, 0.0f); }
+void Director::replaceScene(Scene* scene) {
+    replaceScene(scene, TransitionKind::None, 0.0f);
+}
 
 void Director::replaceScene(Scene* scene, TransitionKind kind, float duration) {
     if (!scene) {
@@ -79,9 +84,13 @@ void Director::replaceScene(Scene* scene, TransitionKind kind, float duration) {
     pendingDuration_ = duration;
 }
 
-Scene* Director::runningScene() const { return static_cast<Scene*>(running_.get()); }
+Scene* Director::runningScene() const {
+    return static_cast<Scene*>(running_.get());
+}
 
-bool Director::isInTransition() const { return outgoing_ != nullptr; }
+bool Director::isInTransition() const {
+    return outgoing_ != nullptr;
+}
 
 void Director::pause() {
     if (paused_) return;
@@ -97,17 +106,24 @@ void Director::resume() {
 
 void Director::setAnimationInterval(double seconds) {
     if (!(seconds > 0.0)) {
-        log("setAnimationInterval: %f s is not a usable interval; keeping %f s", seconds, interval_);
+        log("setAnimationInterval: %f s is not a usable interval; keeping %f s", seconds,
+            interval_);
         return;
     }
     interval_ = seconds;
 }
 
-void Director::setOpenGLView(GLView* view) { view_ = view; }
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+}
 
-Size Director::winSize() const { return view_ ? view_->designResolutionSize() : kDefaultDesignSize; }
+Size Director::winSize() const {
+    return view_ ? view_->designResolutionSize() : kDefaultDesignSize;
+}
 
-Size Director::visibleSize() const { return winSize(); }
+Size Director::visibleSize() const {
+    return winSize();
+}
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
     if (view_) return view_->viewToDesign(viewPoint);
@@ -184,10 +200,10 @@ FrameInfo Director::frameInfo() const {
     if (outgoing_) {
         info.outgoing = static_cast<const Scene*>(outgoing_.get());
         info.transition = transition_;
-        info.progress = transitionDuration_ > 0.0
-                            ? static_cast<float>(std::clamp(
-                                  transitionElapsed_ / transitionDuration_, 0.0, 1.0))
-                            : 1.0f;
+        info.progress =
+            transitionDuration_ > 0.0
+                ? static_cast<float>(std::clamp(transitionElapsed_ / transitionDuration_, 0.0, 1.0))
+                : 1.0f;
     }
     return info;
 }

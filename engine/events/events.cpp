@@ -29,7 +29,8 @@ namespace {
 void collectInDrawingOrder(const Node* node, std::vector<const Node*>& out) {
     const std::vector<NodePtr>& kids = node->children();
     std::size_t i = 0;
-    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) collectInDrawingOrder(kids[i].get(), out);
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i)
+        collectInDrawingOrder(kids[i].get(), out);
     out.push_back(node);
     for (; i < kids.size(); ++i) collectInDrawingOrder(kids[i].get(), out);
 }
@@ -69,26 +70,45 @@ int EventDispatcher::addKeyboardListener(Node* owner, KeyboardListener listener)
     return e->id;
 }
 
+namespace {
+
+// Moves the entries that match out of `list`, marked dead. The caller frees
+// them only once the list is whole again: a listener's callback may own the
+// last reference to a node, whose destructor comes back here.
+template <class Entry, class Match>
+void takeOut(std::vector<std::shared_ptr<Entry>>& list, Match match,
+             std::vector<std::shared_ptr<Entry>>& gone) {
+    std::vector<std::shared_ptr<Entry>> kept;
+    kept.reserve(list.size());
+    for (auto& e : list) {
+        if (match(*e)) {
+            e->dead = true;
+            gone.push_back(std::move(e));
+        } else {
+            kept.push_back(std::move(e));
+        }
+    }
+    list.swap(kept);
+}
+
+}  // namespace
+
 void EventDispatcher::removeListener(int id) {
     // Entries in the middle of a delivery stay alive through their shared
     // pointers; marking them dead stops any further call.
-    auto gone = [id](const std::shared_ptr<Entry>& e) {
-        if (e->id != id) return false;
-        e->dead = true;
-        return true;
-    };
-    std::erase_if(entries_, gone);
-    std::erase_if(claimed_, [](const std::shared_ptr<Entry>& e) { return e->dead; });
+    std::vector<std::shared_ptr<Entry>> gone;
+    takeOut(
+        entries_, [id](const auto& e) { return e.id == id; }, gone);
+    takeOut(
+        claimed_, [](const auto& e) { return e.dead; }, gone);
 }
 
 void EventDispatcher::removeListenersFor(const Node* owner) {
-    auto gone = [owner](const std::shared_ptr<Entry>& e) {
-        if (e->owner != owner) return false;
-        e->dead = true;
-        return true;
-    };
-    std::erase_if(entries_, gone);
-    std::erase_if(claimed_, [](const std::shared_ptr<Entry>& e) { return e->dead; });
+    std::vector<std::shared_ptr<Entry>> gone;
+    takeOut(
+        entries_, [owner](const auto& e) { return e.owner == owner; }, gone);
+    takeOut(
+        claimed_, [](const auto& e) { return e.dead; }, gone);
 }
 
 std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::inPriorityOrder(
@@ -186,13 +206,17 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::reset() {
-    for (const auto& e : entries_) e->dead = true;
-    entries_.clear();
-    claimed_.clear();
+    std::vector<std::shared_ptr<Entry>> gone;
+    takeOut(
+        entries_, [](const auto&) { return true; }, gone);
+    takeOut(
+        claimed_, [](const auto&) { return true; }, gone);
     touchActive_ = false;
     enabled_ = true;
 }
 
-std::size_t EventDispatcher::listenerCount() const { return entries_.size(); }
+std::size_t EventDispatcher::listenerCount() const {
+    return entries_.size();
+}
 
 }  // namespace engine

@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 JavaVM* g_vm = nullptr;
-jobject g_loader = nullptr;           // global reference
-jmethodID g_loadClass = nullptr;      // ClassLoader.loadClass(String)
+jobject g_loader = nullptr;       // global reference
+jmethodID g_loadClass = nullptr;  // ClassLoader.loadClass(String)
 
 // "org/tovimo/kids/AppActivity" -> "org.tovimo.kids.AppActivity".
 std::string dotted(const char* className) {
@@ -53,7 +53,8 @@ jobject systemClassLoader(JNIEnv* env) {
     jclass cls = env->FindClass("java/lang/ClassLoader");
     if (!cls) return clearQuietly(env), nullptr;
     jobject loader = nullptr;
-    jmethodID get = env->GetStaticMethodID(cls, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    jmethodID get =
+        env->GetStaticMethodID(cls, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
     if (get) loader = env->CallStaticObjectMethod(cls, get);
     if (clearQuietly(env)) loader = nullptr;
     env->DeleteLocalRef(cls);
@@ -99,8 +100,12 @@ jclass findHostClass(JNIEnv* env, const char* className) {
 
 }  // namespace
 
-void JniHelper::setJavaVM(JavaVM* vm) { g_vm = vm; }
-JavaVM* JniHelper::javaVM() { return g_vm; }
+void JniHelper::setJavaVM(JavaVM* vm) {
+    g_vm = vm;
+}
+JavaVM* JniHelper::javaVM() {
+    return g_vm;
+}
 
 JNIEnv* JniHelper::env() {
     if (!g_vm) return nullptr;
@@ -130,9 +135,9 @@ bool JniHelper::captureClassLoader(JNIEnv* env, const char* className) {
         return false;
     }
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    jmethodID loadClass =
-        loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;")
-                    : nullptr;
+    jmethodID loadClass = loaderClass ? env->GetMethodID(loaderClass, "loadClass",
+                                                         "(Ljava/lang/String;)Ljava/lang/Class;")
+                                      : nullptr;
     if (clearQuietly(env) || !loadClass) {
         if (loaderClass) env->DeleteLocalRef(loaderClass);
         env->DeleteLocalRef(loader);
@@ -147,8 +152,8 @@ bool JniHelper::captureClassLoader(JNIEnv* env, const char* className) {
     return g_loader != nullptr;
 }
 
-bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className,
-                                    const char* method, const char* sig) {
+bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* method,
+                                    const char* sig) {
     if (!className || !method || !sig) return false;
     JNIEnv* env = JniHelper::env();
     if (!env) return false;

@@ -49,7 +49,9 @@ void MenuItemImage::setNormalImage(const std::string& file) {
     setContentSize(assetImageSize(file));
 }
 
-void MenuItemImage::setSelectedImage(const std::string& file) { selected_ = file; }
+void MenuItemImage::setSelectedImage(const std::string& file) {
+    selected_ = file;
+}
 
 std::string MenuItemImage::imageFile() const {
     return isSelected() && !selected_.empty() ? selected_ : normal_;

@@ -1,13 +1,12 @@
 // engine/nodes/particles.cpp - the particle-file reader and the particle system.
 #include "engine/nodes/particles.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <pugixml.hpp>
 
 #include "engine/render/render_list.h"
 #include "engine/system/file_utils.h"
@@ -24,7 +23,7 @@ constexpr const char* kTimerKey = "engine.particles";
 // Numeric keys of the particle file and where each one goes.
 struct FloatKey {
     const char* name;
-    float ParticleConfig::* field;
+    float ParticleConfig::*field;
 };
 constexpr FloatKey kFloatKeys[] = {
     {"duration", &ParticleConfig::duration},
@@ -116,7 +115,9 @@ void applyKey(ParticleConfig& c, const std::string& key, const pugi::xml_node& v
     }
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 

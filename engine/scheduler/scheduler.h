@@ -35,9 +35,9 @@ private:
         std::string key;
         TimerFn fn;
         double interval, delay, elapsed;
-        int repeat;  // remaining repeats after the next fire; <0 forever
-        bool started;          // delay has passed
-        uint64_t startFrame;   // the director's frame count when scheduled
+        int repeat;           // remaining repeats after the next fire; <0 forever
+        bool started;         // delay has passed
+        uint64_t startFrame;  // the director's frame count when scheduled
         bool dead;
     };
     Timer* find(const Node* target, const std::string& key) const;

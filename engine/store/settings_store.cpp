@@ -87,9 +87,9 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
     values_[key] = value;
-    trace::emit("store", {{"op", trace::str("set")},
-                          {"key", trace::str(key)},
-                          {"value", trace::num(value)}});
+    trace::emit(
+        "store",
+        {{"op", trace::str("set")}, {"key", trace::str(key)}, {"value", trace::num(value)}});
 }
 
 // Temp file beside the store file, fsync, rename over, fsync the folder.

@@ -75,8 +75,8 @@ std::optional<Size> jpegSize(const std::string& b) {
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end or scan before a frame
         const uint32_t length = bigEndian16(b, at + 2);
         if (length < 2) return std::nullopt;
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                             marker != 0xC8 && marker != 0xCC;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame) {
             // length(2) precision(1) height(2) width(2) ...
             if (length < 7 || at + 2 + 7 > b.size()) return std::nullopt;
@@ -91,9 +91,13 @@ std::optional<Size> jpegSize(const std::string& b) {
 
 }  // namespace
 
-void setAssetFolder(const std::string& f) { folder() = f; }
+void setAssetFolder(const std::string& f) {
+    folder() = f;
+}
 
-const std::string& assetFolder() { return folder(); }
+const std::string& assetFolder() {
+    return folder();
+}
 
 std::string assetPath(const std::string& name) {
     if (!isSafeName(name)) return {};
@@ -141,6 +145,8 @@ Size assetImageSize(const std::string& name) {
     return *size;
 }
 
-void clearImageSizeCache() { sizeCache().clear(); }
+void clearImageSizeCache() {
+    sizeCache().clear();
+}
 
 }  // namespace engine

@@ -34,6 +34,8 @@ void log(const char* format, ...) {
     trace::emit("log", {{"text", trace::str(text)}});
 }
 
-void setLogToStderr(bool on) { g_toStderr = on; }
+void setLogToStderr(bool on) {
+    g_toStderr = on;
+}
 
 }  // namespace engine

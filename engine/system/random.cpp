@@ -27,7 +27,9 @@ long phoneRand() {
     return static_cast<long>(g_randState >> 17);
 }
 
-void resetPhoneRand() { g_randState = kPhoneStartState; }
+void resetPhoneRand() {
+    g_randState = kPhoneStartState;
+}
 
 // The next value of the fixed cycle if one is set, else the system's source.
 uint32_t arc4random() {

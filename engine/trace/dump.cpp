@@ -16,7 +16,9 @@ namespace {
 using trace::numFloat;
 using trace::str;
 
-std::string pair(float a, float b) { return "[" + numFloat(a) + "," + numFloat(b) + "]"; }
+std::string pair(float a, float b) {
+    return "[" + numFloat(a) + "," + numFloat(b) + "]";
+}
 
 // Appends one node's JSON object, then its children's, in drawing order.
 void appendNode(const Node& node, const std::string& path, std::string& out) {

@@ -55,13 +55,27 @@ std::string str(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
                 default:
                     if (c < 0x20 || c == 0x7F) {
                         out += "\\u00";
@@ -106,7 +120,9 @@ std::string numFloat(float v) {
     return std::string(buf, res.ptr);
 }
 
-std::string boolean(bool b) { return b ? "true" : "false"; }
+std::string boolean(bool b) {
+    return b ? "true" : "false";
+}
 
 // Opens the sink, closing any earlier one.
 bool open(const std::string& file) {
@@ -130,7 +146,9 @@ void close() {
     g_ownsSink = false;
 }
 
-bool enabled() { return g_sink != nullptr; }
+bool enabled() {
+    return g_sink != nullptr;
+}
 
 // Builds one event line and writes it in a single call.
 void emit(const char* ev, const std::vector<Field>& fields) {
@@ -155,7 +173,11 @@ void emitRaw(const std::string& line) {
     std::fflush(g_sink);
 }
 
-void setClock(double seconds) { g_clock = seconds; }
-double clock() { return g_clock; }
+void setClock(double seconds) {
+    g_clock = seconds;
+}
+double clock() {
+    return g_clock;
+}
 
 }  // namespace engine::trace

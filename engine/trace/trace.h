@@ -19,8 +19,8 @@ struct Field {
 };
 
 std::string str(const std::string& s);  // quoted and escaped JSON string
-std::string num(double v);               // shortest round-trip number
-std::string numFloat(float v);           // shortest round-trip of a float (0.1f -> 0.1)
+std::string num(double v);              // shortest round-trip number
+std::string numFloat(float v);          // shortest round-trip of a float (0.1f -> 0.1)
 std::string boolean(bool b);
 
 // Opens the trace on `file` ("-" or "" for standard output). Returns false

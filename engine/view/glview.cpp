@@ -32,9 +32,13 @@ GLView* GLView::create(const std::string& name) {
     return views().back().get();
 }
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { gAttrs = attrs; }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    gAttrs = attrs;
+}
 
-GLContextAttrs GLView::glContextAttrs() { return gAttrs; }
+GLContextAttrs GLView::glContextAttrs() {
+    return gAttrs;
+}
 
 void GLView::setDefaultFrameSize(Size frame) {
     if (frame.width <= 0 || frame.height <= 0) {

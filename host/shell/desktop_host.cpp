@@ -37,7 +37,7 @@ constexpr Color4B kWhite{255, 255, 255, 255};
 constexpr Rect kAdCard{40, 40, 944, 688};
 constexpr Rect kExitCard{262, 259, 500, 250};
 constexpr Rect kGateCard{212, 184, 600, 400};
-constexpr Rect kPageCard{212, 224, 600, 300};
+constexpr Rect kPageCard{112, 224, 800, 300};
 
 // The request words of the host class and the card each one opens.
 struct RequestEntry {

@@ -1,8 +1,8 @@
 // Creating the in-process JVM and loading the host activity class.
 #include "host/shell/jvm.h"
 
-#include <link.h>
 #include <limits.h>
+#include <link.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/jni/jni_helper.h"
-
 
 namespace tovimo::shell {
 
@@ -78,7 +77,8 @@ std::string hostClassPath(const std::string& variant, std::string& error) {
         std::error_code ec;
         auto jar = std::filesystem::weakly_canonical(dir / (name + ".jar"), ec);
         if (ec || !std::filesystem::exists(jar)) {
-            error = "host jar " + (dir / (name + ".jar")).string() + " not found (build tovimo_host_jars)";
+            error = "host jar " + (dir / (name + ".jar")).string() +
+                    " not found (build tovimo_host_jars)";
             return {};
         }
         if (!path.empty()) path += ':';

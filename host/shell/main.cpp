@@ -31,7 +31,12 @@
 extern "C" const char* __asan_default_options() {
     return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
 }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+// Native memory the JVM reaches only through its own heap, which the leak
+// checker does not scan (same list as tests/lsan.supp).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so.1\nleak:libnio.so\n"
+           "leak:libnet.so\n";
+}
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
@@ -123,9 +128,15 @@ int main(int argc, char** argv) {
     if (o.headless && !readScript(o.script, scriptText)) quit(2, "cannot read script " + o.script);
     const engine::headless::Script script =
         o.headless ? engine::headless::parseScript(scriptText) : engine::headless::Script{};
-    if (script.error) quit(2, script.error->message);
+    if (script.error) {
+        // Same form as a runtime script error: "line N: ...".
+        std::fprintf(stderr, "%s\n", script.error->message.c_str());
+        quit(2);
+    }
     if (!o.headless && !tovimo::shell::displayAvailable())
-        quit(1, "no display to open a window on; run headless instead: tovimo --headless --script FILE");
+        quit(1,
+             "no display to open a window on; run headless instead: tovimo --headless --script "
+             "FILE");
 
     engine::setAssetFolder(assetsFolder(o));
     engine::SettingsStore::instance()->open(dataFolder(o));

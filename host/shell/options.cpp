@@ -51,10 +51,26 @@ struct ValueOption {
 
 const std::vector<ValueOption>& valueOptions() {
     static const std::vector<ValueOption> table = {
-        {"--script", [](Options& o, const std::string& v) { o.script = v; return std::string(); }},
-        {"--trace", [](Options& o, const std::string& v) { o.trace = v; return std::string(); }},
-        {"--data", [](Options& o, const std::string& v) { o.dataDir = v; return std::string(); }},
-        {"--assets", [](Options& o, const std::string& v) { o.assetsDir = v; return std::string(); }},
+        {"--script",
+         [](Options& o, const std::string& v) {
+             o.script = v;
+             return std::string();
+         }},
+        {"--trace",
+         [](Options& o, const std::string& v) {
+             o.trace = v;
+             return std::string();
+         }},
+        {"--data",
+         [](Options& o, const std::string& v) {
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--assets",
+         [](Options& o, const std::string& v) {
+             o.assetsDir = v;
+             return std::string();
+         }},
         {"--frame",
          [](Options& o, const std::string& v) {
              return parseFrame(v, o.frameWidth, o.frameHeight)

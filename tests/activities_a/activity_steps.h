@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,26 @@ inline RunResult runOk(const std::string& script, const RunOptions& options = {}
     RunResult run = runHeadless(script, options);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     return run;
+}
+
+// `script` with every touch point moved to where it shows on a screen whose
+// scenes have shrunk by `factor` towards their top edge (x stays).
+inline std::string scaledScript(const std::string& script, double factor) {
+    std::istringstream in(script);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string command;
+        double x = 0, y = 0;
+        words >> command;
+        if ((command == "tap" || command == "down" || command == "move" || command == "up") &&
+            (words >> x >> y)) {
+            line = command + " " + std::to_string(x) + " " +
+                   std::to_string(768.0 - (768.0 - y) * factor);
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 // --- dumps -----------------------------------------------------------------------

@@ -15,6 +15,11 @@ struct FrameCase {
     const char* endedLog;     // the ended-touch line for a tap at (950, 40)
 };
 
+// Failure messages name the activity.
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.layer;
+}
+
 // Picture quiz runs use arc4random 0: the right button stands on S1.
 constexpr const char* kArc4 = "0";
 
@@ -109,7 +114,9 @@ TEST_P(Frame, TheSettingsPanelIsNotLockedByTheActivity) {
     RunResult run = runOk(enter() + tapImage(probe(), c.firstTap) + "frames 3\n" +
                               tapImage(probe(), "Setting_Setting.png") + "wait 0.7\ndump\n",
                           options());
-    EXPECT_EQ(countWhere(run, "sfx", {{"file", "Tap.mp3"}}), 1u);
+    const double opened = openedAt(run, c.layer);
+    std::vector<std::string> played = sfxBetween(run, opened, 1e9);
+    EXPECT_EQ(std::count(played.begin(), played.end(), "Tap.mp3"), 1);
     EXPECT_DOUBLE_EQ(
         findNode(run.lastDump(), "image", "Setting_Setting.png")["rotation"].get<double>(), 180.0);
 }
@@ -132,13 +139,10 @@ TEST_P(Frame, TouchesHitWhatTheScreenShowsAfterTheScaleIn) {
     const FrameCase& c = GetParam();
     RunOptions o = options();
     o.hostScale = "0.75";
-    // The layer shrinks towards its top edge: a point at height y of the
-    // unscaled frame shows at 768 - (768 - y) * 0.75.
-    auto [x, y] = centreOf(findNode(probe(), "image", c.secondTap));
-    const double shown = 768.0 - (768.0 - y) * 0.75;
-    RunResult run = runOk(enter() + "wait 1.2\ndump\ntap " + std::to_string(x) + " " +
-                              std::to_string(shown) + "\nframes 2\n",
-                          o);
+    // Every scene shrinks towards its top edge, so every tap of the script
+    // lands where its target shows on the shrunk screen.
+    RunResult run = runOk(
+        scaledScript(enter() + "dump\n" + tapImage(probe(), c.secondTap) + "frames 2\n", 0.75), o);
     std::vector<std::string> logs = run.logs();
     EXPECT_NE(std::find(logs.begin(), logs.end(), "vantri_VIEW_SCALE= 0.750000"), logs.end());
     EXPECT_EQ(findNode(run.lastDump(), "class", c.layer)["scale"], json::array({1.0, 0.75}));

@@ -51,20 +51,14 @@ protected:
 
 TEST_F(WordSpelling, TheFirstWordIsEntryOneOfAFreshOrder) {
     RunResult run = runOk(enter() + "dump\n");
-    // The order is logged entry by entry when the scene is built.
-    const double opened = openedAt(run, "Phase_2");
-    std::vector<std::string> numbers;
-    for (const json& e : run.all("log")) {
-        const std::string text = e["text"].get<std::string>();
-        if (e["t"].get<double>() >= opened && !text.empty() &&
-            text.find_first_not_of("0123456789") == std::string::npos) {
-            numbers.push_back(text);
-        }
-    }
+    // The order is logged entry by entry, in one run of lines, when the
+    // scene is built (other screens' lines may come before and after it).
     PhoneRand rng;
     std::vector<int> order = drawOrder(rng, 26);
-    ASSERT_EQ(numbers.size(), 26u);
-    for (int i = 0; i < 26; ++i) EXPECT_EQ(numbers[i], std::to_string(order[i])) << i;
+    std::vector<std::string> expected;
+    for (int entry : order) expected.push_back(std::to_string(entry));
+    std::vector<std::string> logs = run.logs();
+    EXPECT_NE(std::search(logs.begin(), logs.end(), expected.begin(), expected.end()), logs.end());
 
     // The cursor starts at 0 and is advanced before the word is taken.
     const int w = order[1];

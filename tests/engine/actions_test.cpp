@@ -53,7 +53,11 @@ TEST_F(ActionTest, FreshActionCountsAndFirstMovesOnTheNextFrame) {
 
 TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
     node_->scheduleOnce(
-        "start", [this](float) { node_->runAction(act::moveBy(1.0f, {60, 0})); }, 0.0f);
+        "start",
+        [this](float) {
+            node_->runAction(act::moveBy(1.0f, {60, 0}));
+        },
+        0.0f);
     frames(1);  // the timer runs and starts the move
     EXPECT_EQ(node_->position().x, 0.0f);
     frames(1);
@@ -248,15 +252,27 @@ struct EaseCase {
     float (*fn)(float);
 };
 
-float elasticIn03(float t) { return ease::elasticIn(t, 0.3f); }
-float elasticOut03(float t) { return ease::elasticOut(t, 0.3f); }
-float elasticInOut03(float t) { return ease::elasticInOut(t, 0.3f); }
-float elasticOut1(float t) { return ease::elasticOut(t, 1.0f); }
-float backOut(float t) { return ease::backOut(t); }
+float elasticIn03(float t) {
+    return ease::elasticIn(t, 0.3f);
+}
+float elasticOut03(float t) {
+    return ease::elasticOut(t, 0.3f);
+}
+float elasticInOut03(float t) {
+    return ease::elasticInOut(t, 0.3f);
+}
+float elasticOut1(float t) {
+    return ease::elasticOut(t, 1.0f);
+}
+float backOut(float t) {
+    return ease::backOut(t);
+}
 
 TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
-    const EaseCase cases[] = {{"elasticIn", elasticIn03},   {"elasticOut", elasticOut03},
-                              {"elasticInOut", elasticInOut03}, {"elasticOut p1", elasticOut1},
+    const EaseCase cases[] = {{"elasticIn", elasticIn03},
+                              {"elasticOut", elasticOut03},
+                              {"elasticInOut", elasticInOut03},
+                              {"elasticOut p1", elasticOut1},
                               {"backOut", backOut}};
     for (const EaseCase& c : cases) {
         EXPECT_EQ(c.fn(0.0f), 0.0f) << c.name;

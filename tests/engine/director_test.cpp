@@ -27,10 +27,13 @@ struct BusyScene {
         Node* child = Sprite::create("x.png");
         layer->addChild(child);
         child->runAction(act::repeatForever(act::rotateBy(1.0f, 90.0f)));
-        layer->scheduleOnce("late", [ran, l = layer](float) {
-            *ran = true;
-            l->setTag(7);  // touches the layer: must never run once it is gone
-        }, 0.5f);
+        layer->scheduleOnce(
+            "late",
+            [ran, l = layer](float) {
+                *ran = true;
+                l->setTag(7);  // touches the layer: must never run once it is gone
+            },
+            0.5f);
         layer->setTouchEnabled(true);
         layer->setKeyboardEnabled(true);
     }

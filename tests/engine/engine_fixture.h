@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/actions/action_manager.h"
+#include "engine/engine.h"
 #include "engine/events/events.h"
 #include "engine/render/render_list.h"
 #include "engine/scheduler/scheduler.h"
@@ -30,8 +30,8 @@ inline constexpr double kFrame = 1.0 / 60.0;
 inline std::filesystem::path freshTempDir(const std::string& stem) {
     namespace fs = std::filesystem;
     static int counter = 0;
-    const fs::path dir = fs::temp_directory_path() /
-                         (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    const fs::path dir = fs::temp_directory_path() / (stem + "-" + std::to_string(::getpid()) +
+                                                      "-" + std::to_string(++counter));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -20,7 +20,8 @@ protected:
 
 TEST_F(SchedulerTest, DelayZeroFiresOnceOnTheNextFramesTick) {
     int calls = 0;
-    layer_->scheduleOnce("once", [&](float) { ++calls; }, 0.0f);
+    layer_->scheduleOnce(
+        "once", [&](float) { ++calls; }, 0.0f);
     EXPECT_TRUE(layer_->isScheduled("once"));
     EXPECT_EQ(calls, 0);
     frames(1);
@@ -40,7 +41,8 @@ class DelayedOnceTest : public SchedulerTest, public ::testing::WithParamInterfa
 TEST_P(DelayedOnceTest, FiresOnTheFrameAtScheduleTimePlusDelay) {
     int firedOn = 0;
     int frame = 0;
-    layer_->scheduleOnce("later", [&](float) { firedOn = frame; }, GetParam().delay);
+    layer_->scheduleOnce(
+        "later", [&](float) { firedOn = frame; }, GetParam().delay);
     while (frame < GetParam().frame + 10) {
         ++frame;
         frames(1);
@@ -67,10 +69,13 @@ TEST_F(SchedulerTest, EveryFrameTimerMayUnscheduleItself) {
 
 TEST_F(SchedulerTest, TimerAddedDuringATickFirstRunsOnTheNextTick) {
     std::vector<std::string> seen;
-    layer_->scheduleOnce("first", [&](float) {
-        seen.push_back("first");
-        layer_->schedule("second", [&](float) { seen.push_back("second"); });
-    }, 0.0f);
+    layer_->scheduleOnce(
+        "first",
+        [&](float) {
+            seen.push_back("first");
+            layer_->schedule("second", [&](float) { seen.push_back("second"); });
+        },
+        0.0f);
     frames(1);
     EXPECT_EQ(seen, std::vector<std::string>{"first"});
     frames(1);
@@ -87,8 +92,10 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleATimerThatWouldRunLaterThisFrame) {
 
 TEST_F(SchedulerTest, ReschedulingAKeyUpdatesTheOneTimer) {
     int a = 0, b = 0;
-    layer_->schedule("tick", [&](float) { ++a; }, 0.5f);
-    layer_->schedule("tick", [&](float) { ++b; }, 0.25f);
+    layer_->schedule(
+        "tick", [&](float) { ++a; }, 0.5f);
+    layer_->schedule(
+        "tick", [&](float) { ++b; }, 0.25f);
     EXPECT_EQ(Scheduler::instance().size(), 1u);
     frames(60);
     EXPECT_EQ(a, 0);
@@ -98,7 +105,8 @@ TEST_F(SchedulerTest, ReschedulingAKeyUpdatesTheOneTimer) {
 TEST_F(SchedulerTest, IntervalWithRepeatFiresRepeatPlusOneTimes) {
     std::vector<int> firedOn;
     int frame = 0;
-    layer_->schedule("r", [&](float) { firedOn.push_back(frame); }, 0.5f, 2, 0.0f);
+    layer_->schedule(
+        "r", [&](float) { firedOn.push_back(frame); }, 0.5f, 2, 0.0f);
     for (frame = 1; frame <= 200; ++frame) frames(1);
     EXPECT_EQ(firedOn, (std::vector<int>{30, 60, 90}));
 }

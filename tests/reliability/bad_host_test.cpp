@@ -3,6 +3,7 @@
 // the bridge's log lines still written and nothing taken from a failed call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/reliability/bad_input_support.h"
@@ -55,18 +56,24 @@ TEST(MisbehavingHost, EveryThrownExceptionIsReportedAndCleared) {
     opt.host = "throwing";
     const RunResult r = runHeadless(tourScript() + "key back\nwait 1\n", opt);
     expectTourCompleted(r);
-    // The host ran its methods (and threw from each); the game said so each
-    // time and went on, so later calls still reached the host.
+    // The host ran its methods (and threw from each); the game named the
+    // method and the exception each time and went on, so later calls still
+    // reached the host, the exit dialog on the last back key included.
     const auto calls = r.hostCalls();
     ASSERT_FALSE(calls.empty());
     std::size_t exceptionLines = 0;
     for (const auto& line : r.logs()) {
         if (line.find("xception") != std::string::npos) ++exceptionLines;
     }
-    EXPECT_GE(exceptionLines, calls.size());
-    // The exit dialog was asked for on the last back key, after everything
-    // else had thrown.
-    EXPECT_EQ(calls.back(), "extiDialog");
+    EXPECT_EQ(exceptionLines, calls.size());
+    for (const char* method : {"showFullAd", "moreGames", "getScaleLevel", "extiDialog"}) {
+        EXPECT_NE(std::find(calls.begin(), calls.end(), method), calls.end()) << method;
+        bool named = false;
+        for (const auto& line : logsMentioning(r, method)) {
+            named = named || line.find("xception") != std::string::npos;
+        }
+        EXPECT_TRUE(named) << "no exception line names " << method;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, MisbehavingHost, ::testing::ValuesIn(kBadHosts),

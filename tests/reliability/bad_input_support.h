@@ -32,7 +32,7 @@ inline std::string tourScript(const std::string& shotDir = "") {
         return shotDir.empty() ? std::string() : "shot " + shotDir + "/" + name + ".png\n";
     };
     return "wait 5\n" + shot("loading") +
-           "wait 6\n"
+           "wait 6.5\n"
            "dump\n" +
            shot("main") +
            "tap 400 250\n"  // play button

@@ -37,13 +37,14 @@ class BadScriptLine : public ::testing::TestWithParam<BadScript> {};
 TEST_P(BadScriptLine, ExitsTwoNamingTheLine) {
     const RunResult r = runHeadless(GetParam().script);
     EXPECT_EQ(r.exitCode, 2) << r.stderrText;
-    const std::string prefix = "line " + std::to_string(GetParam().line) + ":";
-    bool named = false;
+    // One line names the script line ("tovimo: line 2: unknown command ...").
+    const std::string mark = "line " + std::to_string(GetParam().line) + ":";
+    int naming = 0;
     std::istringstream lines(r.stderrText);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(prefix, 0) == 0) named = true;
+        if (line.find(mark) != std::string::npos) ++naming;
     }
-    EXPECT_TRUE(named) << "expected a stderr line starting \"" << prefix << "\":\n" << r.stderrText;
+    EXPECT_EQ(naming, 1) << "expected one stderr line with \"" << mark << "\":\n" << r.stderrText;
     // Whatever was traced before the stop is whole: every line parsed.
     for (const json& e : r.events) {
         EXPECT_TRUE(e.contains("t") && e.contains("ev")) << e.dump();

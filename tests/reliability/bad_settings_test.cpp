@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // Opens the level screen and dumps it: button 2's opacity shows whether the
 // store said "chack_lock_level" = 2 (255) or not (180).
 const char* kOpenLevelScreen =
-    "wait 11\n"
+    "wait 11.5\n"
     "tap 400 250\n"
     "wait 2\n"
     "dump\n";
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Values, OddSettingsValue, ::testing::ValuesIn(kOddValue
 // The rate-us popup's rate button writes and flushes "chack_lock_level";
 // the game must carry on when that cannot reach the disk.
 const char* kUnlockLevelTwo =
-    "wait 11\n"
+    "wait 11.5\n"
     "tap 400 250\n"    // play
     "wait 2\n"
     "tap 964 385\n"    // next arrow: level 2

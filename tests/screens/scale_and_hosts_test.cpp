@@ -75,10 +75,36 @@ TEST(Hosts, EmptyHostRunsTheWholeTourAndStillLogs) {
                               "wait 1.2\n" + kTapLevel + "wait 1.5\nkey back\nwait 1.5\n",
                           options);
     EXPECT_TRUE(run.hostCalls().empty());
+    // The host lacks the native callCppMethod: one cleared exception, logged.
+    std::size_t registrationLines = 0;
+    for (const std::string& line : run.logs()) {
+        if (line.rfind("JNI exception in callCppMethod registration", 0) == 0) ++registrationLines;
+    }
+    EXPECT_EQ(registrationLines, 1u);
     EXPECT_EQ(logTimes(run, "Android full screen called").size(), 2u);
     EXPECT_TRUE(logTimes(run, "Get Scale Height 1.000000").empty());
     EXPECT_EQ(countWhere(run, "scene", {{"scene", "Phase_2"}}), 1u);
     EXPECT_EQ(countWhere(run, "store", {{"key", "chack_lock_level"}}), 1u);
+}
+
+TEST(Hosts, AHostThatThrowsIsLoggedAndTheGameGoesOn) {
+    RunOptions options;
+    options.host = "throwing";
+    RunResult run =
+        runOk(kToPopup + kTapRate + "wait 1.2\n" + kTapLevel + "wait 1.5\ndump\n", options);
+    EXPECT_EQ(run.lastDump()["scene"], "Phase_2");
+    EXPECT_EQ(countWhere(run, "host", {{"method", "rateUs"}}), 1u);
+    // A throwing scale call counts as no answer: scale_view stays 1.0, so
+    // the poll goes on and nothing scales.
+    EXPECT_TRUE(logTimes(run, "Get Scale Height 1.000000").empty());
+    EXPECT_TRUE(logTimes(run, "not zero call= 1.000000").empty());
+    bool logged = false;
+    for (const std::string& line : run.logs()) {
+        if (line.rfind("JNI exception in getScaleLevel", 0) == 0) logged = true;
+    }
+    EXPECT_TRUE(logged);
+    // The bridge's own log lines are still written after a throwing call.
+    EXPECT_EQ(logTimes(run, "Android full screen called").size(), 1u);
 }
 
 TEST(Hosts, NoJavaVmStillRunsTheMenus) {

@@ -29,9 +29,10 @@ namespace fs = std::filesystem;
 // instead of hanging. (A safety net only: no test measures time.)
 constexpr auto kStuckAfter = std::chrono::seconds(180);
 
+// Never destroyed, so the exit handler that removes the folders can use it.
 std::vector<std::string>& tempDirs() {
-    static std::vector<std::string> dirs;
-    return dirs;
+    static auto* dirs = new std::vector<std::string>;
+    return *dirs;
 }
 
 void removeTempDirs() {
@@ -66,15 +67,16 @@ std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        for (const char* drop : {"SDL_AUDIODRIVER=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=", "LSAN_OPTIONS="})
+        for (const char* drop :
+             {"SDL_AUDIODRIVER=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=", "LSAN_OPTIONS="})
             if (entry.rfind(drop, 0) == 0) goto skip;
         env.push_back(entry);
     skip:;
     }
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("SDL_VIDEODRIVER=dummy");
-    env.push_back("ASAN_OPTIONS=" +
-                  withOptions(std::getenv("ASAN_OPTIONS"), "handle_segv=0:allow_user_segv_handler=1"));
+    env.push_back("ASAN_OPTIONS=" + withOptions(std::getenv("ASAN_OPTIONS"),
+                                                "handle_segv=0:allow_user_segv_handler=1"));
     env.push_back("LSAN_OPTIONS=" + withOptions(std::getenv("LSAN_OPTIONS"),
                                                 "suppressions=" TOVIMO_LSAN_SUPPRESSIONS));
     return env;
@@ -172,10 +174,13 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
     const std::string stderrFile = work + "/stderr.txt";
     writeAll(scriptFile, script);
 
-    std::vector<std::string> args = {TOVIMO_SHELL_PATH, "--headless", "--script", scriptFile,
-                                     "--trace", traceFile, "--data", result.dataDir, "--assets",
-                                     options.assetsDir.empty() ? bundledAssets() : options.assetsDir,
-                                     "--host", options.host};
+    std::vector<std::string> args = {
+        TOVIMO_SHELL_PATH, "--headless",
+        "--script",        scriptFile,
+        "--trace",         traceFile,
+        "--data",          result.dataDir,
+        "--assets",        options.assetsDir.empty() ? bundledAssets() : options.assetsDir,
+        "--host",          options.host};
     if (!options.frame.empty()) args.insert(args.end(), {"--frame", options.frame});
     if (!options.hostScale.empty()) args.insert(args.end(), {"--host-scale", options.hostScale});
     if (options.hostScaleAfter >= 0)
@@ -196,7 +201,8 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
         }
         result.events.push_back(std::move(parsed));
     }
-    if (result.exitCode == -1) ADD_FAILURE() << "the shell did not run to the end\n" << result.stderrText;
+    if (result.exitCode == -1)
+        ADD_FAILURE() << "the shell did not run to the end\n" << result.stderrText;
     return result;
 }
 
@@ -208,7 +214,8 @@ std::vector<json> findNodes(const json& dump, const std::string& key, const std:
     for (const json& node : dump["nodes"]) {
         if (!node.contains(key)) continue;
         const json& v = node[key];
-        if ((v.is_string() && v.get<std::string>() == value) || (!v.is_string() && v.dump() == value))
+        if ((v.is_string() && v.get<std::string>() == value) ||
+            (!v.is_string() && v.dump() == value))
             out.push_back(node);
     }
     return out;
@@ -226,7 +233,8 @@ json findNode(const json& dump, const std::string& key, const std::string& value
 std::pair<double, double> centreOf(const json& node) {
     if (!node.is_object() || !node.contains("box") || node["box"].size() != 4) return {0, 0};
     const json& b = node["box"];
-    return {b[0].get<double>() + b[2].get<double>() / 2, b[1].get<double>() + b[3].get<double>() / 2};
+    return {b[0].get<double>() + b[2].get<double>() / 2,
+            b[1].get<double>() + b[3].get<double>() / 2};
 }
 
 std::string tapOn(const json& node) {
@@ -237,6 +245,8 @@ std::string tapOn(const json& node) {
     return s.str();
 }
 
-std::string bundledAssets() { return TOVIMO_ASSETS_DIR; }
+std::string bundledAssets() {
+    return TOVIMO_ASSETS_DIR;
+}
 
 }  // namespace tovimo::test

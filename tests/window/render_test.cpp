@@ -76,7 +76,9 @@ const Case kCases[] = {
 };
 
 // Cases print by name in test output.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderFixture : public ::testing::TestWithParam<Case> {
 protected:

@@ -3,7 +3,6 @@
 // at the level screen as the window shows it.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +17,6 @@
 namespace {
 
 using namespace tovimo::test;
-namespace fs = std::filesystem;
-
-// The shell sits next to this test program.
-std::string shellPath() {
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "tovimo").string();
-}
 
 // Design point -> a tap in the script under the scale-in to 0.9 (the layer
 // shrinks towards its top edge).
@@ -73,24 +66,7 @@ protected:
         ASSERT_EQ(std::system("command -v xvfb-run >/dev/null"), 0)
             << "xvfb-run is needed (scripts/setup installs xvfb)";
     }
-    // Runs the shell in a window under Xvfb on `script`; returns its exit code.
-    int runWindow(const std::string& script) {
-        std::ofstream(work_ + "/script.txt") << script;
-        const std::string cmd = "cd '" + work_ +
-                                "' && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 240 "
-                                "xvfb-run -a -s '-screen 0 1024x768x24' '" +
-                                shellPath() + "' --host desktop --assets '" + bundledAssets() +
-                                "' --data '" + work_ +
-                                "/data' --script script.txt >out.txt 2>err.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string errors() const {
-        std::ifstream in(work_ + "/err.txt");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string errors() const { return readText(work_ + "/err.txt"); }
     TempFolder folder_;
     std::string work_;
 };
@@ -109,7 +85,7 @@ TEST_F(WindowSmoke, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
            << tapMiddle(layout::kAdClose) << "\n"
            << "wait 2.5\n"
            << "shot level.png\n";
-    ASSERT_EQ(runWindow(script.str()), 0) << errors();
+    ASSERT_EQ(runShell(work_, "--host desktop", script.str(), true), 0) << errors();
 
     const Shot ad(work_ + "/ad.png");
     ASSERT_TRUE(ad.s) << errors();
@@ -146,10 +122,43 @@ TEST_F(WindowSmoke, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
     EXPECT_LE(colourDistance(level.mean(30, 750, 2), {255, 214, 90}), 12) << "banner";
 
     // Closing the window flushed the settings store.
-    std::ifstream settings(work_ + "/data/settings.xml");
-    std::stringstream ss;
-    ss << settings.rdbuf();
-    EXPECT_NE(ss.str().find("key=\"temp\" value=\"1\""), std::string::npos) << ss.str();
+    const std::string settings = readText(work_ + "/data/settings.xml");
+    EXPECT_NE(settings.find("key=\"temp\" value=\"1\""), std::string::npos) << settings;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tovimo::test;
+
+TEST(HeadlessShot, RendersTheFrameAtTheDeviceSizeThroughTheSoftwareRenderer) {
+    TempFolder dir;
+    ASSERT_EQ(runShell(dir.path(), "--headless --host none --frame 512x384",
+                       "wait 5\nshot loading.png\n", false),
+              0)
+        << readText(dir.path() + "/err.txt");
+    const Shot shot(dir.path() + "/loading.png");
+    ASSERT_TRUE(shot.s);
+    EXPECT_EQ(shot.s->w, 512);
+    EXPECT_EQ(shot.s->h, 384);
+    // The exact fit halves the design space; the background's bottom corners
+    // (grass nobody walks on yet) land where they should.
+    const Shot background(bundledAssets() + "/Loading_Background.png");
+    ASSERT_TRUE(background.s);
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{1004, 20}, std::pair{1004, 748}}) {
+        const Rgb want =
+            background.mean(x * background.s->w / 1024, (768 - y) * background.s->h / 768, 4);
+        EXPECT_LE(colourDistance(shot.mean(x / 2, (768 - y) / 2, 2), want), 30)
+            << "design (" << x << ", " << y << ")";
+    }
+}
+
+TEST(WindowScriptErrors, ABadScriptLineExitsWithTwoBeforeTheWindowRuns) {
+    TempFolder dir;
+    EXPECT_EQ(runShell(dir.path(), "--host none", "wait 1\njump 3\n", true), 2);
+    EXPECT_NE(readText(dir.path() + "/err.txt").find("line 2"), std::string::npos)
+        << readText(dir.path() + "/err.txt");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/system/file_utils.h"
 #include "engine/trace/trace.h"
@@ -110,6 +112,34 @@ int LogCapture::count(const std::string& word) {
         }
     }
     return n;
+}
+
+int runShell(const std::string& dir, const std::string& args, const std::string& script,
+             bool window) {
+    std::ofstream(dir + "/script.txt") << script;
+    const std::string shell =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tovimo").string();
+    std::string cmd = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy timeout 240 ";
+    if (window) {
+        // A windowed run loads the X11, D-Bus and GL client libraries and runs
+        // the JVM's compiled code for longer; their allocations left at exit
+        // are theirs, not the game's, and unnamed (unloaded or generated)
+        // code cannot be suppressed by name. The backend's own memory is
+        // leak-checked in-process by the other tests of this folder.
+        cmd += "env SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
+               "xvfb-run -a -s '-screen 0 1024x768x24' ";
+    }
+    cmd += "'" + shell + "' --assets '" + bundledAssets() + "' --data '" + dir + "/data' " + args +
+           " --script script.txt >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 int colourDistance(Rgb a, Rgb b) {

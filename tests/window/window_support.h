@@ -66,6 +66,16 @@ void writeSolidPng(const std::string& file, int w, int h, Rgb c);
 // The quadrant colours, indexed [top ? 0 : 1][right ? 1 : 0].
 extern const Rgb kQuadrant[2][2];
 
+// Runs the shell (next to this test program) in `dir` with `args` and the
+// script text `script` (saved as script.txt there); standard output and error
+// go to out.txt and err.txt. `window`: under Xvfb on SDL's X11 driver, with
+// no leak report at exit (see the .cpp).
+// Returns the exit code (-1 when it did not exit normally).
+int runShell(const std::string& dir, const std::string& args, const std::string& script,
+             bool window);
+// The contents of a file ("" when it cannot be read).
+std::string readText(const std::string& file);
+
 // Largest channel difference.
 int colourDistance(Rgb a, Rgb b);
 

@@ -38,9 +38,13 @@ void call(const std::function<void()>& fn) {
 
 }  // namespace
 
-void setShotRenderer(ShotRenderer renderer) { g_shotRenderer = std::move(renderer); }
+void setShotRenderer(ShotRenderer renderer) {
+    g_shotRenderer = std::move(renderer);
+}
 
-void runFrame() { Director::instance().stepFrame(kFrameSeconds); }
+void runFrame() {
+    Director::instance().stepFrame(kFrameSeconds);
+}
 
 // A script with a bad line is rejected before anything runs.
 int runScript(const Script& script, const Lifecycle& lifecycle) {
@@ -52,8 +56,12 @@ int runScript(const Script& script, const Lifecycle& lifecycle) {
     Vec2 lastTouch{};
     for (const Command& cmd : script.commands) {
         switch (cmd.kind) {
-            case Command::Kind::Wait: runFrames(framesFor(cmd.seconds)); break;
-            case Command::Kind::Frames: runFrames(cmd.frames); break;
+            case Command::Kind::Wait:
+                runFrames(framesFor(cmd.seconds));
+                break;
+            case Command::Kind::Frames:
+                runFrames(cmd.frames);
+                break;
             case Command::Kind::Tap:
                 lastTouch = toView(cmd.x, cmd.y);
                 events.dispatchTouch(TouchPhase::Began, lastTouch);
@@ -71,16 +79,24 @@ int runScript(const Script& script, const Lifecycle& lifecycle) {
                 lastTouch = toView(cmd.x, cmd.y);
                 events.dispatchTouch(TouchPhase::Ended, lastTouch);
                 break;
-            case Command::Kind::Cancel: events.dispatchTouch(TouchPhase::Cancelled, lastTouch); break;
+            case Command::Kind::Cancel:
+                events.dispatchTouch(TouchPhase::Cancelled, lastTouch);
+                break;
             case Command::Kind::Key: {
                 const auto code = static_cast<KeyCode>(keyCodeForName(cmd.arg));
                 events.dispatchKey(code, true);
                 events.dispatchKey(code, false);
                 break;
             }
-            case Command::Kind::Background: call(lifecycle.enterBackground); break;
-            case Command::Kind::Foreground: call(lifecycle.enterForeground); break;
-            case Command::Kind::Dump: emitDump(); break;
+            case Command::Kind::Background:
+                call(lifecycle.enterBackground);
+                break;
+            case Command::Kind::Foreground:
+                call(lifecycle.enterForeground);
+                break;
+            case Command::Kind::Dump:
+                emitDump();
+                break;
             case Command::Kind::Shot:
                 if (!g_shotRenderer) {
                     std::fprintf(stderr, "line %d: shot %s: no renderer in this build\n", cmd.line,

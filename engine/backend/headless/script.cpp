@@ -25,20 +25,28 @@ struct CommandSpec {
 };
 
 constexpr CommandSpec kCommands[] = {
-    {"wait", Kind::Wait, Args::Seconds},     {"frames", Kind::Frames, Args::Count},
-    {"tap", Kind::Tap, Args::Point},         {"down", Kind::Down, Args::Point},
-    {"move", Kind::Move, Args::Point},       {"up", Kind::Up, Args::Point},
-    {"cancel", Kind::Cancel, Args::None},    {"key", Kind::Key, Args::Name},
+    {"wait", Kind::Wait, Args::Seconds},
+    {"frames", Kind::Frames, Args::Count},
+    {"tap", Kind::Tap, Args::Point},
+    {"down", Kind::Down, Args::Point},
+    {"move", Kind::Move, Args::Point},
+    {"up", Kind::Up, Args::Point},
+    {"cancel", Kind::Cancel, Args::None},
+    {"key", Kind::Key, Args::Name},
     {"background", Kind::Background, Args::None},
     {"foreground", Kind::Foreground, Args::None},
-    {"dump", Kind::Dump, Args::None},        {"shot", Kind::Shot, Args::File},
+    {"dump", Kind::Dump, Args::None},
+    {"shot", Kind::Shot, Args::File},
 };
 
 constexpr std::size_t argCount(Args a) {
     switch (a) {
-        case Args::None: return 0;
-        case Args::Point: return 2;
-        default: return 1;
+        case Args::None:
+            return 0;
+        case Args::Point:
+            return 2;
+        default:
+            return 1;
     }
 }
 
@@ -117,7 +125,8 @@ Script parseScript(const std::string& text) {
         cmd.kind = spec->kind;
         cmd.line = lineNo;
         switch (spec->args) {
-            case Args::None: break;
+            case Args::None:
+                break;
             case Args::Seconds:
                 if (!toDouble(tokens[1], cmd.seconds) || cmd.seconds < 0) {
                     fail("wait needs seconds >= 0, got '" + tokens[1] + "'");

@@ -1,0 +1,506 @@
+// game_bench - what a frame of the game costs, and where the time goes.
+//
+// Starts the game in-process exactly as the desktop shell does (the scripted
+// Java host in an in-process JVM, the bundled assets, a fresh data folder)
+// and measures, with Google Benchmark:
+//   frame/*         headless frame cost per scene (median and p99 us per
+//                   frame): the loading screen, the level screen, and
+//                   phase_1 after 500 key taps with their 500 finished
+//                   particle systems still in the scene;
+//   render/*        one frame of the loading screen drawn through our
+//                   renderer, and the same quads with the same textures
+//                   drawn by a minimal raw-SDL loop (the floor);
+//   startup/*       process start to the first presented frame;
+//   scene/*         creating each scene class and presenting its first
+//                   frame, with cold and with warm image and texture caches;
+//   bridge/*        the scale poll's host call (AdmobHelper::getScale_View),
+//                   against a JNI call with the method looked up once.
+// After the run it prints every ratio against its baseline from the same
+// run. Frame times are measured per frame on the steady clock (manual time),
+// so the counters are real per-frame figures, not averages over a batch.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "activities/phase_1.h"
+#include "activities/phase_2.h"
+#include "activities/phase_3.h"
+#include "activities/phase_4.h"
+#include "activities/phase_5.h"
+#include "activities/phase_6.h"
+#include "activities/phase_8.h"
+#include "bridge/admob_helper.h"
+#include "engine/backend/headless/headless.h"
+#include "engine/backend/sdl/renderer.h"
+#include "engine/backend/sdl/texture_cache.h"
+#include "engine/engine.h"
+#include "host/shell/jvm.h"
+#include "screens/level_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/main_screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using engine::Director;
+
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// --- the running game --------------------------------------------------------
+
+struct Game {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<engine::sdl::Renderer> renderer;
+    std::string rendererName;
+    double startupSeconds = 0.0;
+    bool hostStarted = false;
+};
+Game g;
+
+// Opens a hidden window with a renderer to draw into (GL where the video
+// driver offers it, else software).
+bool openWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    g.window = SDL_CreateWindow("game_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                1024, 768, SDL_WINDOW_HIDDEN);
+    if (!g.window) return false;
+    g.sdl = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!g.sdl) g.sdl = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!g.sdl) return false;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(g.sdl, &info);
+    g.rendererName = info.name ? info.name : "?";
+    engine::sdl::initImageAndText();
+    g.renderer = std::make_unique<engine::sdl::Renderer>(g.sdl);
+    return true;
+}
+
+// Waits until the renderer has really drawn (GL queues work) and shows it.
+void present() {
+    SDL_RenderPresent(g.sdl);
+    SDL_Rect one{0, 0, 1, 1};
+    uint32_t pixel = 0;
+    SDL_RenderReadPixels(g.sdl, &one, SDL_PIXELFORMAT_RGBA8888, &pixel, 4);
+}
+
+void drawFrame() {
+    g.renderer->drawFrame(Director::instance().frameInfo());
+    present();
+}
+
+// The scripted host in a JVM, as `tovimo --headless` starts it; it runs the
+// game's start-up hook through JNI_OnLoad.
+bool startHost(std::string& error) {
+    tovimo::shell::JvmSettings settings;
+    settings.classPath = tovimo::shell::hostClassPath("scripted", error);
+    if (settings.classPath.empty()) return false;
+    settings.library = tovimo::shell::nativeLibraryPath();
+    settings.hostScale = 0.9;  // a phone with a banner strip
+    JavaVM* vm = tovimo::shell::startJvm(settings, error);
+    if (!vm) return false;
+    return tovimo::shell::loadHostClass(vm, TOVIMO_APP_ACTIVITY_CLASS_NAME, error);
+}
+
+bool startGame(Clock::time_point processStart) {
+    engine::setLogToStderr(false);  // the game logs every frame; we time the game, not the tty
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("tovimo-bench-" + std::to_string(getpid())))
+            .string();
+    engine::setAssetFolder(TOVIMO_ASSETS_DIR);
+    engine::SettingsStore::instance()->open(data);
+    engine::GLView::setDefaultFrameSize({1024, 768});
+    std::string error;
+    g.hostStarted = startHost(error);
+    if (!g.hostStarted) {
+        std::fprintf(stderr, "game_bench: no Java host (%s); running without one\n",
+                     error.c_str());
+        tovimo_android_app_init(nullptr);
+    }
+    if (!engine::startApplication()) return false;
+    if (!openWindow()) {
+        std::fprintf(stderr, "game_bench: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    engine::headless::runFrame();
+    drawFrame();
+    g.startupSeconds = secondsSince(processStart);
+    std::filesystem::remove_all(data);
+    return true;
+}
+
+void runFrames(int n) {
+    for (int i = 0; i < n; ++i) engine::headless::runFrame();
+}
+
+// Makes `scene` the running scene (a plain replace takes effect on the next
+// frame) and runs that frame.
+void show(engine::Scene* scene) {
+    Director::instance().replaceScene(scene);
+    engine::headless::runFrame();
+}
+
+engine::Node* layerOf(engine::Scene* scene) {
+    return scene && !scene->children().empty() ? scene->children().front().get() : nullptr;
+}
+
+// A tap at a design-space point, through the same path as a finger.
+void tapAt(engine::Vec2 world) {
+    const engine::Vec2 view = Director::instance().openGLView()->designToView(world);
+    auto& events = engine::EventDispatcher::instance();
+    events.dispatchTouch(engine::TouchPhase::Began, view);
+    events.dispatchTouch(engine::TouchPhase::Ended, view);
+}
+
+// Median and 99th percentile of per-frame times, as counters in us.
+void reportFrameTimes(benchmark::State& state, std::vector<double>& seconds) {
+    if (seconds.empty()) return;
+    std::sort(seconds.begin(), seconds.end());
+    auto at = [&](double q) { return seconds[static_cast<std::size_t>(q * (seconds.size() - 1))]; };
+    state.counters["median_us"] = at(0.5) * 1e6;
+    state.counters["p99_us"] = at(0.99) * 1e6;
+}
+
+// Times `frames` headless frames one by one.
+void timeFrames(benchmark::State& state, const std::function<void()>& beforeEachFrame = {}) {
+    std::vector<double> samples;
+    samples.reserve(4096);
+    for (auto _ : state) {
+        if (beforeEachFrame) beforeEachFrame();
+        const auto t0 = Clock::now();
+        engine::headless::runFrame();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        samples.push_back(s);
+    }
+    reportFrameTimes(state, samples);
+}
+
+// --- frame cost per scene ----------------------------------------------------
+
+void BM_FrameLoadingScreen(benchmark::State& state) {
+    // The loading screen replaces itself after 10 s, so a fresh one takes
+    // over every 9 s of game time (that frame is not timed).
+    int onScene = 0;
+    show(Loading_Screen::createScene());
+    timeFrames(state, [&] {
+        if (++onScene < 540) return;
+        onScene = 0;
+        show(Loading_Screen::createScene());
+    });
+    state.counters["nodes"] = static_cast<double>(engine::Node::liveCount());
+}
+
+void BM_FrameLevelScreen(benchmark::State& state) {
+    show(Level_screen::createScene());
+    engine::headless::runFrame();
+    timeFrames(state);
+    state.counters["nodes"] = static_cast<double>(engine::Node::liveCount());
+}
+
+void BM_FramePhase1After500Taps(benchmark::State& state) {
+    engine::Scene* scene = phase_1::createScene();
+    show(scene);
+    runFrames(120);  // past the scale-in
+    // The 26 key sprites, found by their images.
+    std::vector<engine::Vec2> keys;
+    for (const auto& child : layerOf(scene)->children()) {
+        if (child->imageFile().rfind("AtoZ_up_Bnt_btu_", 0) == 0) {
+            const engine::Size s = child->contentSize();
+            keys.push_back(child->convertToWorldSpace({s.width / 2, s.height / 2}));
+        }
+    }
+    for (int i = 0; i < 500 && !keys.empty(); ++i) {
+        tapAt(keys[i % keys.size()]);
+        runFrames(31);  // past the 0.5 s touch lock
+    }
+    runFrames(180);  // every burst has finished
+    int particles = 0, finished = 0;
+    for (const auto& child : layerOf(scene)->children()) {
+        if (auto* p = dynamic_cast<engine::ParticleSystem*>(child.get())) {
+            ++particles;
+            finished += p->isFinished();
+        }
+    }
+    timeFrames(state);
+    state.counters["particle_nodes"] = particles;
+    state.counters["finished"] = finished;
+}
+
+// --- render cost against the raw-SDL floor -------------------------------------
+
+// The loading screen 5 s in, with every item on screen; not advanced further.
+engine::Scene* frozenLoadingScene() {
+    engine::Scene* scene = Loading_Screen::createScene();
+    show(scene);
+    runFrames(300);
+    return scene;
+}
+
+void BM_RenderLoadingEngine(benchmark::State& state) {
+    frozenLoadingScene();
+    drawFrame();  // textures loaded before timing
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        drawFrame();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        samples.push_back(s);
+    }
+    reportFrameTimes(state, samples);
+    state.counters["draw_calls"] = g.renderer->lastDrawCalls();
+    state.SetLabel(g.rendererName);
+}
+
+// The floor: the same quads, batched the same way, as precomputed vertex
+// arrays over textures loaded straight from the files; each frame is just a
+// clear, one SDL_RenderGeometry call per batch and the present.
+void BM_RenderLoadingRawSdl(benchmark::State& state) {
+    engine::Scene* scene = frozenLoadingScene();
+    engine::RenderList list;
+    engine::collectDrawCommands(*scene, list);
+    struct Batch {
+        SDL_Texture* texture;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Batch> batches;
+    std::map<std::string, SDL_Texture*> textures;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(g.sdl, &w, &h);
+    for (const auto& cmd : list.commands()) {
+        SDL_Texture*& tex = textures[cmd.texture.file];
+        if (!tex && cmd.texture.kind == engine::TextureKey::Kind::Image) {
+            tex = IMG_LoadTexture(g.sdl, engine::assetPath(cmd.texture.file).c_str());
+            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        }
+        Batch b{tex, {}, {}};
+        for (const auto& q : cmd.quads) {
+            const int base = static_cast<int>(b.vertices.size());
+            for (int i = 0; i < 4; ++i) {
+                SDL_Vertex v;
+                v.position = {q.corner[i].x * w / 1024.0f, (768.0f - q.corner[i].y) * h / 768.0f};
+                v.color = {q.color.r, q.color.g, q.color.b, q.color.a};
+                v.tex_coord = {q.uv[i].x, q.uv[i].y};
+                b.vertices.push_back(v);
+            }
+            for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+        }
+        batches.push_back(std::move(b));
+    }
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        SDL_SetRenderDrawColor(g.sdl, 0, 0, 0, 255);
+        SDL_RenderClear(g.sdl);
+        for (const Batch& b : batches) {
+            SDL_RenderGeometry(g.sdl, b.texture, b.vertices.data(),
+                               static_cast<int>(b.vertices.size()), b.indices.data(),
+                               static_cast<int>(b.indices.size()));
+        }
+        present();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        samples.push_back(s);
+    }
+    reportFrameTimes(state, samples);
+    state.counters["draw_calls"] = static_cast<double>(batches.size());
+    state.counters["quads"] = static_cast<double>(list.quadCount());
+    state.SetLabel(g.rendererName);
+    for (auto& [file, tex] : textures) {
+        if (tex) SDL_DestroyTexture(tex);
+    }
+}
+
+// --- start-up and scene creation -------------------------------------------------
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(g.startupSeconds);
+    state.SetLabel(g.hostStarted ? "JVM host" : "no host");
+}
+
+struct SceneClass {
+    const char* name;
+    engine::Scene* (*create)();
+};
+const SceneClass kSceneClasses[] = {
+    {"Loading_Screen", &Loading_Screen::createScene}, {"Main_Screen", &Main_Screen::createScene},
+    {"Level_screen", &Level_screen::createScene},     {"phase_1", &phase_1::createScene},
+    {"Phase_2", &Phase_2::createScene},               {"Phase_3", &Phase_3::createScene},
+    {"Phase_4", &Phase_4::createScene},               {"Phase_5", &Phase_5::createScene},
+    {"Phase_6", &Phase_6::createScene},               {"Phase_8", &Phase_8::createScene},
+};
+
+// Creating a scene, making it the running one and presenting its first frame.
+// Cold: the image-size cache and the texture cache are emptied first.
+void BM_SceneCreation(benchmark::State& state, const SceneClass* cls, bool cold) {
+    show(cls->create());
+    drawFrame();
+    for (auto _ : state) {
+        if (cold) {
+            engine::clearImageSizeCache();
+            g.renderer->textures().clear();
+        }
+        const auto t0 = Clock::now();
+        show(cls->create());
+        drawFrame();
+        state.SetIterationTime(secondsSince(t0));
+    }
+}
+
+// --- the host bridge -------------------------------------------------------------
+
+void BM_BridgeScalePoll(benchmark::State& state) {
+    if (!g.hostStarted) {
+        state.SkipWithError("no Java host");
+        return;
+    }
+    for (auto _ : state) AdmobHelper::getScale_View();
+}
+
+// The baseline: the same host method through JNI with the class and method
+// looked up once, outside the loop.
+void BM_BridgeCachedJniCall(benchmark::State& state) {
+    engine::JniMethodInfo info;
+    if (!g.hostStarted || !engine::JniHelper::getStaticMethodInfo(
+                              info, TOVIMO_APP_ACTIVITY_CLASS_NAME, "getScaleLevel", "()F")) {
+        state.SkipWithError("no Java host");
+        return;
+    }
+    float sink = 0;
+    for (auto _ : state) {
+        sink += info.env->CallStaticFloatMethod(info.classID, info.methodID);
+        benchmark::DoNotOptimize(sink);
+    }
+    info.env->DeleteLocalRef(info.classID);
+}
+
+// --- the ratios ------------------------------------------------------------------
+
+// Prints the usual console table, then each figure against its baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const std::string name = r.benchmark_name();
+            const double perIter = r.GetAdjustedRealTime();  // in the run's time unit
+            double scale = 1.0;
+            switch (r.time_unit) {
+                case benchmark::kNanosecond: scale = 1e-3; break;
+                case benchmark::kMicrosecond: scale = 1.0; break;
+                case benchmark::kMillisecond: scale = 1e3; break;
+                case benchmark::kSecond: scale = 1e6; break;
+            }
+            times_[name] = perIter * scale;
+            for (const auto& [k, c] : r.counters) counters_[name][k] = c.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nFigures against their baselines (same run, renderer %s):\n",
+                    g.rendererName.c_str());
+        for (const char* scene :
+             {"frame/loading_screen", "frame/level_screen", "frame/phase_1_after_500_taps"}) {
+            const std::string key = find(scene);
+            if (key.empty()) continue;
+            std::printf("  %-44s median %8.1f us   p99 %8.1f us   (%.2f%% of a 60 fps frame)\n",
+                        scene, counters_[key]["median_us"], counters_[key]["p99_us"],
+                        counters_[key]["median_us"] / (1e6 / 60.0) * 100.0);
+        }
+        ratio("render: engine / raw SDL, loading screen", "render/loading_screen/engine",
+              "render/loading_screen/raw_sdl", "median_us", 1.10);
+        for (const SceneClass& c : kSceneClasses) {
+            const std::string base = std::string("scene/") + c.name;
+            ratio(("scene " + std::string(c.name) + ": cold / warm").c_str(), base + "/cold",
+                  base + "/warm", "", 0);
+        }
+        ratio("bridge: scale poll / cached JNI call", "bridge/scale_poll",
+              "bridge/cached_jni_call", "", 0);
+        const std::string startup = find("startup/first_frame");
+        if (!startup.empty()) {
+            std::printf("  %-44s %8.1f ms\n", "start-up to first presented frame",
+                        times_[startup] / 1000.0);
+        }
+    }
+
+private:
+    std::string find(const std::string& prefix) const {
+        for (const auto& [name, t] : times_) {
+            if (name.rfind(prefix, 0) == 0) return name;
+        }
+        return {};
+    }
+    // Prints a / b of a counter (or of the time per iteration when `counter`
+    // is empty), with the goal when there is one.
+    void ratio(const char* what, const std::string& a, const std::string& b,
+               const std::string& counter, double goal) {
+        const std::string ka = find(a), kb = find(b);
+        if (ka.empty() || kb.empty()) return;
+        const double va = counter.empty() ? times_[ka] : counters_[ka][counter];
+        const double vb = counter.empty() ? times_[kb] : counters_[kb][counter];
+        if (vb <= 0) return;
+        std::printf("  %-44s %8.3f  (%.1f us / %.1f us)%s\n", what, va / vb, va, vb,
+                    goal > 0 ? (va / vb <= goal ? "  goal met" : "  ABOVE GOAL") : "");
+    }
+    std::map<std::string, double> times_;  // us per iteration
+    std::map<std::string, std::map<std::string, double>> counters_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto processStart = Clock::now();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!startGame(processStart)) return 1;
+
+    using benchmark::RegisterBenchmark;
+    const auto us = benchmark::kMicrosecond;
+    RegisterBenchmark("frame/loading_screen", BM_FrameLoadingScreen)
+        ->UseManualTime()->Iterations(3000)->Unit(us);
+    RegisterBenchmark("frame/level_screen", BM_FrameLevelScreen)
+        ->UseManualTime()->Iterations(3000)->Unit(us);
+    RegisterBenchmark("frame/phase_1_after_500_taps", BM_FramePhase1After500Taps)
+        ->UseManualTime()->Iterations(3000)->Unit(us);
+    RegisterBenchmark("render/loading_screen/engine", BM_RenderLoadingEngine)
+        ->UseManualTime()->Iterations(300)->Unit(us);
+    RegisterBenchmark("render/loading_screen/raw_sdl", BM_RenderLoadingRawSdl)
+        ->UseManualTime()->Iterations(300)->Unit(us);
+    RegisterBenchmark("startup/first_frame", BM_StartupToFirstFrame)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    for (const SceneClass& c : kSceneClasses) {
+        for (bool cold : {true, false}) {
+            RegisterBenchmark((std::string("scene/") + c.name + (cold ? "/cold" : "/warm")).c_str(),
+                              BM_SceneCreation, &c, cold)
+                ->UseManualTime()->Iterations(cold ? 20 : 50)->Unit(us);
+        }
+    }
+    RegisterBenchmark("bridge/scale_poll", BM_BridgeScalePoll)->Unit(benchmark::kNanosecond);
+    RegisterBenchmark("bridge/cached_jni_call", BM_BridgeCachedJniCall)
+        ->Unit(benchmark::kNanosecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // The JVM's threads are still running: leave without static destructors.
+    std::fflush(stdout);
+    std::_Exit(0);
+}

@@ -1,0 +1,188 @@
+// Asset names, file reading and image headers (including broken ones).
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+using enginetest::EngineTest;
+using enginetest::jpegHeader;
+using enginetest::pngHeader;
+
+TEST(ImageHeader, ReadsPngAndJpegSizes) {
+    EXPECT_EQ(imageSizeFromBytes(pngHeader(1024, 768)), Size(1024, 768));
+    EXPECT_EQ(imageSizeFromBytes(pngHeader(1, 70000)), Size(1, 70000));
+    EXPECT_EQ(imageSizeFromBytes(jpegHeader(640, 480)), Size(640, 480));
+    EXPECT_EQ(imageSizeFromBytes(jpegHeader(300, 200, 0xC2)), Size(300, 200));  // progressive
+}
+
+TEST(ImageHeader, JpegSkipsOtherSegmentsAndFillBytes) {
+    std::string b = jpegHeader(64, 32);
+    // Insert a comment segment and fill bytes before the frame header.
+    const std::string extra = std::string(
+                                  "\xFF\xFE\x00\x05"
+                                  "abc",
+                                  7) +
+                              "\xFF";
+    b.insert(2 + 18, extra);
+    EXPECT_EQ(imageSizeFromBytes(b), Size(64, 32));
+    // DHT (0xC4) looks like a frame marker but is not one.
+    std::string dht = jpegHeader(64, 32);
+    dht.insert(2 + 18, std::string("\xFF\xC4\x00\x04\x00\x00", 6));
+    EXPECT_EQ(imageSizeFromBytes(dht), Size(64, 32));
+}
+
+TEST(ImageHeader, EveryTruncationIsRejected) {
+    for (const std::string& full : {pngHeader(100, 50), jpegHeader(100, 50)}) {
+        const std::size_t needed = full[0] == '\x89' ? 24 : full.size() - 10;
+        for (std::size_t n = 0; n < needed; ++n) {
+            // An exactly sized copy, so that ASan sees any read past its end.
+            const std::string cut(full.data(), n);
+            EXPECT_FALSE(imageSizeFromBytes(cut).has_value()) << n;
+        }
+    }
+}
+
+TEST(ImageHeader, CorruptHeadersAreRejected) {
+    std::string badSignature = pngHeader(10, 10);
+    badSignature[1] = 'Q';
+    std::string badChunk = pngHeader(10, 10);
+    badChunk[12] = 'X';
+    std::string badLength = pngHeader(10, 10);
+    badLength[11] = 12;
+    std::string jpegScanFirst("\xFF\xD8\xFF\xDA\x00\x08", 6);
+    std::string jpegZeroLength("\xFF\xD8\xFF\xE0\x00\x00\xFF\xC0", 8);
+    std::string jpegLongSegment("\xFF\xD8\xFF\xE0\xFF\xF0\x00\x00", 8);
+    std::string jpegNoMarker("\xFF\xD8\x12\x34\x00\x10", 6);
+    const std::string cases[] = {"",
+                                 "GIF89a....................",
+                                 badSignature,
+                                 badChunk,
+                                 badLength,
+                                 pngHeader(0, 10),
+                                 pngHeader(10, 0),
+                                 pngHeader(0x80000000u, 10),
+                                 jpegHeader(0, 10),
+                                 jpegScanFirst,
+                                 jpegZeroLength,
+                                 jpegLongSegment,
+                                 jpegNoMarker,
+                                 std::string(4096, '\xFF')};
+    for (const std::string& c : cases) EXPECT_FALSE(imageSizeFromBytes(c).has_value()) << c.size();
+}
+
+TEST(AssetPath, NamesThatWouldLeaveTheFolderDoNotResolve) {
+    const std::string saved = assetFolder();
+    setAssetFolder("base");
+    EXPECT_EQ(assetPath("Tap.mp3"), "base/Tap.mp3");
+    EXPECT_EQ(assetPath("sub/x.png"), "base/sub/x.png");
+    EXPECT_EQ(assetPath("..x.png"), "base/..x.png");  // only a whole ".." part is refused
+    for (const char* bad : {"", "/etc/passwd", "..", "../x.png", "a/../../x.png", "a/..",
+                            "a\\..\\x.png", "\\x.png"}) {
+        EXPECT_EQ(assetPath(bad), "") << bad;
+        EXPECT_FALSE(assetExists(bad)) << bad;
+    }
+    setAssetFolder("base/");
+    EXPECT_EQ(assetPath("Tap.mp3"), "base/Tap.mp3");
+    setAssetFolder(saved);
+}
+
+class AssetTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir_ = enginetest::freshTempDir("engine-assets");
+        setAssetFolder(dir_.string());
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(AssetTest, ReadFileGivesTheWholeFileOrNothing) {
+    const std::string bytes("a\0b\xFF", 4);
+    enginetest::writeFile(dir_ / "blob.bin", bytes);
+    EXPECT_EQ(readFile(assetPath("blob.bin")), bytes);
+    EXPECT_TRUE(assetExists("blob.bin"));
+    EXPECT_FALSE(readFile(assetPath("none.bin")).has_value());
+    EXPECT_FALSE(readFile("").has_value());
+    EXPECT_FALSE(readFile(dir_.string()).value_or("").size() > 0);  // a folder has no bytes
+}
+
+TEST_F(AssetTest, ImageSizesAreCachedAndBadImagesLogOnce) {
+    enginetest::TraceCapture trace;
+    enginetest::writeFile(dir_ / "good.png", pngHeader(120, 80));
+    enginetest::writeFile(dir_ / "photo.jpg", jpegHeader(1024, 768));
+    enginetest::writeFile(dir_ / "broken.png", "not an image at all");
+    enginetest::writeFile(dir_ / "empty.png", "");
+    EXPECT_EQ(assetImageSize("good.png"), Size(120, 80));
+    EXPECT_EQ(assetImageSize("photo.jpg"), Size(1024, 768));
+    for (int round = 0; round < 2; ++round) {
+        for (const char* bad : {"missing.png", "broken.png", "empty.png", "../good.png"}) {
+            EXPECT_EQ(assetImageSize(bad), kPlaceholderImageSize) << bad;
+        }
+    }
+    const auto logs = trace.logs();
+    ASSERT_EQ(logs.size(), 4u);
+    EXPECT_EQ(logs[0], "Image \"missing.png\" is missing or unreadable; using a placeholder");
+    // Cached: a file that appears later keeps its first answer until the cache is cleared.
+    enginetest::writeFile(dir_ / "missing.png", pngHeader(5, 5));
+    EXPECT_EQ(assetImageSize("missing.png"), kPlaceholderImageSize);
+    clearImageSizeCache();
+    EXPECT_EQ(assetImageSize("missing.png"), Size(5, 5));
+}
+
+TEST_F(AssetTest, SpriteSizeFollowsItsImageAndKeepsEverythingElse) {
+    enginetest::writeFile(dir_ / "a.png", pngHeader(100, 40));
+    enginetest::writeFile(dir_ / "b.png", pngHeader(30, 60));
+    Sprite* s = Sprite::create("a.png");
+    EXPECT_EQ(s->contentSize(), Size(100, 40));
+    EXPECT_EQ(s->anchorPoint(), Vec2(0.5f, 0.5f));
+    s->setPosition(200, 300);
+    s->setScale(2.0f, 0.5f);
+    s->setAnchorPoint({0, 1});
+    s->setOpacity(90);
+    s->setImage("b.png");
+    EXPECT_EQ(s->image(), "b.png");
+    EXPECT_EQ(s->imageFile(), "b.png");
+    EXPECT_EQ(s->contentSize(), Size(30, 60));
+    EXPECT_EQ(s->position(), Vec2(200, 300));
+    EXPECT_EQ(s->scaleX(), 2.0f);
+    EXPECT_EQ(s->scaleY(), 0.5f);
+    EXPECT_EQ(s->anchorPoint(), Vec2(0, 1));
+    EXPECT_EQ(s->opacity(), 90);
+    EXPECT_EQ(Sprite::create("nothing.png")->contentSize(), kPlaceholderImageSize);
+}
+
+TEST_F(AssetTest, LabelsMeasureWithTheFontOrEstimateWithoutIt) {
+    enginetest::TraceCapture trace;
+    const std::filesystem::path font = std::filesystem::path(TOVIMO_ASSETS_DIR) / "Bobbleboddy.ttf";
+    ASSERT_TRUE(std::filesystem::exists(font));
+    std::filesystem::copy_file(font, dir_ / "real.ttf");
+    enginetest::writeFile(dir_ / "zero.ttf", "");
+    enginetest::writeFile(dir_ / "junk.ttf", std::string(2000, 'x'));
+
+    Label* real = Label::createWithTTF("Cat", "real.ttf", 40);
+    const Size cat = real->contentSize();
+    EXPECT_GT(cat.width, 10.0f);
+    EXPECT_GT(cat.height, 20.0f);
+    real->setString("Caterpillar");
+    EXPECT_GT(real->contentSize().width, cat.width);
+    EXPECT_EQ(real->contentSize().height, cat.height);
+    EXPECT_EQ(real->anchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(real->color(), colors::white);
+
+    for (int round = 0; round < 2; ++round) {
+        for (const char* bad : {"missing.ttf", "zero.ttf", "junk.ttf"}) {
+            Label* l = Label::createWithTTF("Hello", bad, 20);
+            EXPECT_FLOAT_EQ(l->contentSize().width, 0.6f * 20 * 5) << bad;
+            EXPECT_FLOAT_EQ(l->contentSize().height, 1.2f * 20) << bad;
+        }
+    }
+    EXPECT_EQ(trace.logs().size(), 3u);  // one line per bad font file
+}
+
+}  // namespace
