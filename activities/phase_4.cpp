@@ -35,12 +35,15 @@ constexpr const char* kFont = "Bobbleboddy.ttf";
 
 }  // namespace
 
+// Tells the frame which panel global to fill and how to log ended touches.
 Phase_4::Phase_4() : PlayAreaFrame({&setting_panelphase4, EndedTouchLog::Vec2}) {}
 
+// A new scene holding one Phase_4 layer.
 engine::Scene* Phase_4::createScene() {
     return scene_conventions::createSceneWith<Phase_4>("Phase_4");
 }
 
+// A new autoreleased layer, or null when its creation fails.
 Phase_4* Phase_4::create() {
     return engine::createNode<Phase_4>();
 }

@@ -56,12 +56,15 @@ void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]) {
 
 }  // namespace number_keys
 
+// Tells the frame which panel global to fill and how to log ended touches.
 Phase_5::Phase_5() : PlayAreaFrame({&setting_panelphase5, EndedTouchLog::Vec2}) {}
 
+// A new scene holding one Phase_5 layer.
 engine::Scene* Phase_5::createScene() {
     return scene_conventions::createSceneWith<Phase_5>("Phase_5");
 }
 
+// A new autoreleased layer, or null when its creation fails.
 Phase_5* Phase_5::create() {
     return engine::createNode<Phase_5>();
 }

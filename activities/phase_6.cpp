@@ -77,12 +77,15 @@ constexpr const char* kWrongSound = "TryAgain.mp3";
 
 }  // namespace
 
+// Tells the frame which panel global to fill and how to log ended touches.
 Phase_6::Phase_6() : PlayAreaFrame({&setting_panelphase6, EndedTouchLog::Vec2}) {}
 
+// A new scene holding one Phase_6 layer.
 engine::Scene* Phase_6::createScene() {
     return scene_conventions::createSceneWith<Phase_6>("Phase_6");
 }
 
+// A new autoreleased layer, or null when its creation fails.
 Phase_6* Phase_6::create() {
     return engine::createNode<Phase_6>();
 }
@@ -104,6 +107,7 @@ void Phase_6::buildContent() {
     showObjects(picture);
 }
 
+// Copies the first answer_count positions of the count's layout.
 void Phase_6::rand_Pos() {
     if (answer_count < 1 || answer_count > kQuestionCount) return;
     std::copy_n(kLayouts[answer_count - 1], answer_count, object_positions);

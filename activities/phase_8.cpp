@@ -40,12 +40,15 @@ constexpr const char* kWrongSound = "TryAgain.mp3";
 
 }  // namespace
 
+// Tells the frame which panel global to fill and how to log ended touches.
 Phase_8::Phase_8() : PlayAreaFrame({&setting_panelphase8, EndedTouchLog::Vec2}) {}
 
+// A new scene holding one Phase_8 layer.
 engine::Scene* Phase_8::createScene() {
     return scene_conventions::createSceneWith<Phase_8>("Phase_8");
 }
 
+// A new autoreleased layer, or null when its creation fails.
 Phase_8* Phase_8::create() {
     return engine::createNode<Phase_8>();
 }
@@ -79,6 +82,7 @@ void Phase_8::onActivityTouch() {
     }
 }
 
+// Logs the ended touch with the running count of ended touches.
 void Phase_8::logEndedTouch(engine::Vec2 point) {
     engine::log("Img_key[%d]->setPosition(Vec2(%3.0f,%3.0f)", ended_touch_count, point.x, point.y);
     ++ended_touch_count;
@@ -109,6 +113,7 @@ void Phase_8::rightAnswer() {
     play_area::runAfter(this, kTurnDelaySeconds, [this] { turnToNextQuestion(); });
 }
 
+// Lock for 0.5 s and the try-again sound; the question stays.
 void Phase_8::wrongAnswer() {
     lockTouches(kWrongLockSeconds);
     playSound(kWrongSound);
@@ -133,12 +138,14 @@ void Phase_8::turnToNextQuestion() {
         })));
 }
 
+// The picture of index p, tagged with the number of its right button.
 void Phase_8::showPicture(int p) {
     if (!mg_Main) return;
     mg_Main->setImage(play_area::numbered(kPictureImage, p + 1));
     mg_Main->setTag(Set_Tag[p]);
 }
 
+// "what color of the.mp3" now, the current object's name after nameDelay.
 void Phase_8::askQuestion(float nameDelay) {
     playSound(kAskSound);
     const std::string name = play_area::numbered(kObjectNameSound, currentPicture() + 1);
@@ -150,6 +157,7 @@ int Phase_8::currentPicture() const {
     return Rand_No_Create[question_order::wrapCursor(phas_2_Value, question_count)];
 }
 
+// The question picture's tag, or kNoTag when there is no picture.
 int Phase_8::rightButton() const {
     return mg_Main ? mg_Main->tag() : engine::kNoTag;
 }

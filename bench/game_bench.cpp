@@ -127,8 +127,7 @@ bool startGame(Clock::time_point processStart) {
     std::string error;
     g.hostStarted = startHost(error);
     if (!g.hostStarted) {
-        std::fprintf(stderr, "game_bench: no Java host (%s); running without one\n",
-                     error.c_str());
+        std::fprintf(stderr, "game_bench: no Java host (%s); running without one\n", error.c_str());
         tovimo_android_app_init(nullptr);
     }
     if (!engine::startApplication()) return false;
@@ -339,11 +338,16 @@ struct SceneClass {
     engine::Scene* (*create)();
 };
 const SceneClass kSceneClasses[] = {
-    {"Loading_Screen", &Loading_Screen::createScene}, {"Main_Screen", &Main_Screen::createScene},
-    {"Level_screen", &Level_screen::createScene},     {"phase_1", &phase_1::createScene},
-    {"Phase_2", &Phase_2::createScene},               {"Phase_3", &Phase_3::createScene},
-    {"Phase_4", &Phase_4::createScene},               {"Phase_5", &Phase_5::createScene},
-    {"Phase_6", &Phase_6::createScene},               {"Phase_8", &Phase_8::createScene},
+    {"Loading_Screen", &Loading_Screen::createScene},
+    {"Main_Screen", &Main_Screen::createScene},
+    {"Level_screen", &Level_screen::createScene},
+    {"phase_1", &phase_1::createScene},
+    {"Phase_2", &Phase_2::createScene},
+    {"Phase_3", &Phase_3::createScene},
+    {"Phase_4", &Phase_4::createScene},
+    {"Phase_5", &Phase_5::createScene},
+    {"Phase_6", &Phase_6::createScene},
+    {"Phase_8", &Phase_8::createScene},
 };
 
 // Creating a scene, making it the running one and presenting its first frame.
@@ -403,10 +407,18 @@ public:
             const double perIter = r.GetAdjustedRealTime();  // in the run's time unit
             double scale = 1.0;
             switch (r.time_unit) {
-                case benchmark::kNanosecond: scale = 1e-3; break;
-                case benchmark::kMicrosecond: scale = 1.0; break;
-                case benchmark::kMillisecond: scale = 1e3; break;
-                case benchmark::kSecond: scale = 1e6; break;
+                case benchmark::kNanosecond:
+                    scale = 1e-3;
+                    break;
+                case benchmark::kMicrosecond:
+                    scale = 1.0;
+                    break;
+                case benchmark::kMillisecond:
+                    scale = 1e3;
+                    break;
+                case benchmark::kSecond:
+                    scale = 1e6;
+                    break;
             }
             times_[name] = perIter * scale;
             for (const auto& [k, c] : r.counters) counters_[name][k] = c.value;
@@ -431,8 +443,8 @@ public:
             ratio(("scene " + std::string(c.name) + ": cold / warm").c_str(), base + "/cold",
                   base + "/warm", "", 0);
         }
-        ratio("bridge: scale poll / cached JNI call", "bridge/scale_poll",
-              "bridge/cached_jni_call", "", 0);
+        ratio("bridge: scale poll / cached JNI call", "bridge/scale_poll", "bridge/cached_jni_call",
+              "", 0);
         const std::string startup = find("startup/first_frame");
         if (!startup.empty()) {
             std::printf("  %-44s %8.1f ms\n", "start-up to first presented frame",
@@ -474,22 +486,36 @@ int main(int argc, char** argv) {
     using benchmark::RegisterBenchmark;
     const auto us = benchmark::kMicrosecond;
     RegisterBenchmark("frame/loading_screen", BM_FrameLoadingScreen)
-        ->UseManualTime()->Iterations(3000)->Unit(us);
+        ->UseManualTime()
+        ->Iterations(3000)
+        ->Unit(us);
     RegisterBenchmark("frame/level_screen", BM_FrameLevelScreen)
-        ->UseManualTime()->Iterations(3000)->Unit(us);
+        ->UseManualTime()
+        ->Iterations(3000)
+        ->Unit(us);
     RegisterBenchmark("frame/phase_1_after_500_taps", BM_FramePhase1After500Taps)
-        ->UseManualTime()->Iterations(3000)->Unit(us);
+        ->UseManualTime()
+        ->Iterations(3000)
+        ->Unit(us);
     RegisterBenchmark("render/loading_screen/engine", BM_RenderLoadingEngine)
-        ->UseManualTime()->Iterations(300)->Unit(us);
+        ->UseManualTime()
+        ->Iterations(300)
+        ->Unit(us);
     RegisterBenchmark("render/loading_screen/raw_sdl", BM_RenderLoadingRawSdl)
-        ->UseManualTime()->Iterations(300)->Unit(us);
+        ->UseManualTime()
+        ->Iterations(300)
+        ->Unit(us);
     RegisterBenchmark("startup/first_frame", BM_StartupToFirstFrame)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     for (const SceneClass& c : kSceneClasses) {
         for (bool cold : {true, false}) {
             RegisterBenchmark((std::string("scene/") + c.name + (cold ? "/cold" : "/warm")).c_str(),
                               BM_SceneCreation, &c, cold)
-                ->UseManualTime()->Iterations(cold ? 20 : 50)->Unit(us);
+                ->UseManualTime()
+                ->Iterations(cold ? 20 : 50)
+                ->Unit(us);
         }
     }
     RegisterBenchmark("bridge/scale_poll", BM_BridgeScalePoll)->Unit(benchmark::kNanosecond);

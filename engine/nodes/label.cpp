@@ -18,7 +18,8 @@ namespace {
 
 struct FontCache {
     std::map<std::pair<std::string, int>, TTF_Font*> open;
-    std::set<std::string> bad;  // files already reported as unusable
+    std::set<std::string> bad;  // paths already reported as unusable
+    bool initFailed = false;    // SDL_ttf would not start (reported once)
 };
 
 FontCache& fonts() {
@@ -26,25 +27,28 @@ FontCache& fonts() {
     return *cache;
 }
 
-// The font at `pointSize`, opened once per file and size; null (after one
-// log line per file) when it cannot be used.
+// The font at `pointSize`, opened once per font file and size; null (after
+// one log line per file) when it cannot be used.
 TTF_Font* fontFor(const std::string& file, int pointSize) {
     FontCache& cache = fonts();
     if (!TTF_WasInit()) {
         // Fonts opened before a shutdown of SDL_ttf are gone with it.
         cache.open.clear();
         if (TTF_Init() != 0) {
-            if (cache.bad.insert("").second) log("SDL_ttf could not start: %s", TTF_GetError());
+            if (!cache.initFailed) log("SDL_ttf could not start: %s", TTF_GetError());
+            cache.initFailed = true;
             return nullptr;
         }
     }
-    const auto id = std::make_pair(file, pointSize);
-    if (auto it = cache.open.find(id); it != cache.open.end()) return it->second;
-    if (cache.bad.count(file)) return nullptr;
+    // Keyed by the resolved path, so that another asset folder means other fonts.
     const std::string path = assetPath(file);
+    const auto id = std::make_pair(path, pointSize);
+    if (auto it = cache.open.find(id); it != cache.open.end()) return it->second;
+    const std::string& badKey = path.empty() ? file : path;  // unsafe names have no path
+    if (cache.bad.count(badKey)) return nullptr;
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pointSize);
     if (!font) {
-        cache.bad.insert(file);
+        cache.bad.insert(badKey);
         log("Font \"%s\" is missing or unreadable; estimating the text size", file.c_str());
         return nullptr;
     }

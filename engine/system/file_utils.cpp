@@ -92,6 +92,8 @@ std::optional<Size> jpegSize(const std::string& b) {
 }  // namespace
 
 void setAssetFolder(const std::string& f) {
+    // Sizes read from another folder no longer apply.
+    if (f != folder()) sizeCache().clear();
     folder() = f;
 }
 

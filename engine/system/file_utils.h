@@ -12,6 +12,7 @@
 
 namespace engine {
 
+// Changing the folder also forgets the cached image sizes.
 void setAssetFolder(const std::string& folder);
 const std::string& assetFolder();
 // Full path of an asset, or "" when the name is unsafe.

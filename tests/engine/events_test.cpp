@@ -68,7 +68,7 @@ TEST_F(EventTest, BeganGoesFromTheTopMostNodeDown) {
 
 TEST_F(EventTest, ASwallowingClaimStopsTheRestAndGetsTheWholeTouch) {
     Node* back = child(layer_, 0);
-    Node* front = child(layer_, 1);
+    Node* front = child(back, 0);  // drawn above its parent, so it hears first
     listen(back, "back", true);
     listen(front, "front", true, true);
     EventDispatcher::instance().dispatchTouch(TouchPhase::Began, {1, 1});

@@ -31,16 +31,26 @@ std::string formatCommand(const Command& c) {
             return buf;
         case Command::Kind::Frames:
             return "frames " + std::to_string(c.frames);
-        case Command::Kind::Tap: return point("tap");
-        case Command::Kind::Down: return point("down");
-        case Command::Kind::Move: return point("move");
-        case Command::Kind::Up: return point("up");
-        case Command::Kind::Cancel: return "cancel";
-        case Command::Kind::Key: return "key " + c.arg;
-        case Command::Kind::Background: return "background";
-        case Command::Kind::Foreground: return "foreground";
-        case Command::Kind::Dump: return "dump";
-        case Command::Kind::Shot: return "shot " + c.arg;
+        case Command::Kind::Tap:
+            return point("tap");
+        case Command::Kind::Down:
+            return point("down");
+        case Command::Kind::Move:
+            return point("move");
+        case Command::Kind::Up:
+            return point("up");
+        case Command::Kind::Cancel:
+            return "cancel";
+        case Command::Kind::Key:
+            return "key " + c.arg;
+        case Command::Kind::Background:
+            return "background";
+        case Command::Kind::Foreground:
+            return "foreground";
+        case Command::Kind::Dump:
+            return "dump";
+        case Command::Kind::Shot:
+            return "shot " + c.arg;
     }
     return "";
 }

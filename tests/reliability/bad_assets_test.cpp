@@ -120,10 +120,9 @@ const Damage kDamages[] = {
              "</dict></plist>");
      },
      2, false, false},
-    {"ZeroByteFont", "Bobbleboddy.ttf", [](const std::string&) { return std::string(); }, 2,
+    {"ZeroByteFont", "Bobbleboddy.ttf", [](const std::string&) { return std::string(); }, 2, false},
+    {"FontOfJunk", "Bobbleboddy.ttf", [](const std::string&) { return std::string(4096, 'x'); }, 2,
      false},
-    {"FontOfJunk", "Bobbleboddy.ttf", [](const std::string&) { return std::string(4096, 'x'); },
-     2, false},
 };
 
 class DamagedAsset : public ::testing::TestWithParam<Damage> {};

@@ -20,8 +20,8 @@
 namespace tovimo::test {
 
 // The scenes the tour's dumps show, in order.
-inline const std::vector<std::string> kTourScenes = {
-    "Main_Screen", "Level_screen", "phase_1", "Level_screen", "Main_Screen"};
+inline const std::vector<std::string> kTourScenes = {"Main_Screen", "Level_screen", "phase_1",
+                                                     "Level_screen", "Main_Screen"};
 
 // The tour. With `shotDir` set, every dump is followed by a shot of the
 // frame into that folder (loading.png, main.png, level.png, phase_1.png,
@@ -68,8 +68,7 @@ inline void expectTourCompleted(const RunResult& r) {
 // Fails the test unless the tour's six shots were written as PNG files of
 // the frame's size.
 inline void expectTourShots(const std::string& shotDir) {
-    for (const char* name :
-         {"loading", "main", "level", "phase_1", "level_again", "main_again"}) {
+    for (const char* name : {"loading", "main", "level", "phase_1", "level_again", "main_again"}) {
         const std::string path = shotDir + "/" + name + ".png";
         const auto bytes = engine::readFile(path);
         ASSERT_TRUE(bytes.has_value()) << "no shot " << path;
@@ -94,7 +93,8 @@ inline std::string copyOfBundledAssets() {
     namespace fs = std::filesystem;
     const std::string dir = makeTempDir();
     for (const auto& entry : fs::directory_iterator(bundledAssets())) {
-        if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
     }
     return dir;
 }

@@ -89,10 +89,8 @@ struct OddValue {
 
 const OddValue kOddValues[] = {
     {"TheUnlockMark", "2", 255},  // the control case: this file does unlock
-    {"NotANumber", "two", 180},
-    {"TooLargeForAnInt", "99999999999999999999", 180},
-    {"Negative", "-2", 180},
-    {"Empty", "", 180},
+    {"NotANumber", "two", 180},  {"TooLargeForAnInt", "99999999999999999999", 180},
+    {"Negative", "-2", 180},     {"Empty", "", 180},
 };
 
 class OddSettingsValue : public ::testing::TestWithParam<OddValue> {};
@@ -115,16 +113,16 @@ INSTANTIATE_TEST_SUITE_P(Values, OddSettingsValue, ::testing::ValuesIn(kOddValue
 // the game must carry on when that cannot reach the disk.
 const char* kUnlockLevelTwo =
     "wait 11.5\n"
-    "tap 400 250\n"    // play
+    "tap 400 250\n"  // play
     "wait 2\n"
-    "tap 964 385\n"    // next arrow: level 2
+    "tap 964 385\n"  // next arrow: level 2
     "wait 1\n"
-    "tap 530 384\n"    // level 2: the rate-us popup
+    "tap 530 384\n"  // level 2: the rate-us popup
     "wait 1\n"
-    "tap 390 293\n"    // rate
+    "tap 390 293\n"  // rate
     "wait 1.5\n"
     "dump\n"
-    "tap 530 384\n"    // level 2 again: now unlocked
+    "tap 530 384\n"  // level 2 again: now unlocked
     "wait 2\n"
     "dump\n";
 

@@ -126,8 +126,9 @@ int runShell(const std::string& dir, const std::string& args, const std::string&
         // are theirs, not the game's, and unnamed (unloaded or generated)
         // code cannot be suppressed by name. The backend's own memory is
         // leak-checked in-process by the other tests of this folder.
-        cmd += "env SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
-               "xvfb-run -a -s '-screen 0 1024x768x24' ";
+        cmd +=
+            "env SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
+            "xvfb-run -a -s '-screen 0 1024x768x24' ";
     }
     cmd += "'" + shell + "' --assets '" + bundledAssets() + "' --data '" + dir + "/data' " + args +
            " --script script.txt >out.txt 2>err.txt";
