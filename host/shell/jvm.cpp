@@ -97,6 +97,10 @@ JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
         "-Xss2m",
         "-XX:+UseSerialGC",  // one GC thread is plenty for a handful of host calls
         "-XX:TieredStopAtLevel=1",
+        // A crash report belongs in the temporary folder, not wherever the
+        // shell happened to be started.
+        "-XX:ErrorFile=" +
+            (std::filesystem::temp_directory_path() / "tovimo_hs_err_%p.log").string(),
     };
     std::vector<JavaVMOption> options(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -77,6 +78,10 @@ struct Damage {
     // needs no message, only safe behaviour).
     bool named = true;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const Damage& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string pngHeader(uint32_t w, uint32_t h) {
     std::string b = "\x89PNG\r\n\x1a\n";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "tests/reliability/bad_input_support.h"
@@ -16,6 +17,10 @@ struct BadHost {
     // True when the host's Java methods run and write "host" events.
     bool methodsRun;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const BadHost& c, std::ostream* os) {
+    *os << c.host;
+}
 
 const BadHost kBadHosts[] = {
     {"empty", false},

@@ -3,6 +3,7 @@
 // still valid JSON Lines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,10 @@ struct BadScript {
     const char* script;
     int line;  // the line the message must name
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadScript kBadScripts[] = {
     {"UnknownCommand", "frames 1\njump 3\n", 2},
@@ -63,6 +68,10 @@ struct BadOption {
     const char* name;
     std::vector<std::string> args;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const BadOption& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadOption kBadOptions[] = {
     {"ZeroFrame", {"--frame", "0x0"}},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "engine/store/settings_store.h"
@@ -39,6 +40,10 @@ struct CorruptFile {
     const char* name;
     std::string contents;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const CorruptFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CorruptFile kCorruptFiles[] = {
     {"NotXml", "this is not a settings file \x01\x02\x03"},
@@ -86,6 +91,10 @@ struct OddValue {
     std::string value;
     int expectedOpacity;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const OddValue& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const OddValue kOddValues[] = {
     {"TheUnlockMark", "2", 255},  // the control case: this file does unlock
@@ -131,6 +140,10 @@ struct Unwritable {
     // Prepares a data folder (the returned path) that cannot be written.
     std::function<std::string()> prepare;
 };
+// Test names and failure messages show the case by its name.
+void PrintTo(const Unwritable& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Unwritable kUnwritable[] = {
     {"DataFolderIsAFile",
