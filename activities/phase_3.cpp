@@ -132,13 +132,12 @@ void Phase_3::replay() {
 }
 
 // The word of the current question, growing from 0 and then pulsing. The
-// previous question's pulse is stopped first so that actions do not pile up
-// on the label over a long game (the newest action would prevail anyway).
+// earlier questions' pulses keep running on the label; the newest action is
+// started last, so it is the one that sets the scale on every frame.
 void Phase_3::showWord() {
     if (!word_label) return;
     const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
     word_label->setString(Choise_String[Rand_No_Create[cursor]]);
-    word_label->stopAllActions();
     word_label->setScale(0.0f);
     word_label->runAction(growThenPulse());
 }

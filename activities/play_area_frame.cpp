@@ -67,8 +67,9 @@ void PlayAreaFrame::onTouchEnded(const engine::Touch& touch) {
     logEndedTouch(touch_point);
 }
 
-// A cancelled touch is only logged.
-void PlayAreaFrame::onTouchCancelled(const engine::Touch& /*touch*/) {
+// A cancelled touch updates the stored point, like every handler, and is logged.
+void PlayAreaFrame::onTouchCancelled(const engine::Touch& touch) {
+    touch_point = sc::touchPoint(this, touch);
     sc::logTouchCancelled();
 }
 

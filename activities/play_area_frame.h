@@ -66,7 +66,7 @@ public:
     void onTouchMoved(const engine::Touch& touch) override;
     // Stores the point and logs it with logEndedTouch().
     void onTouchEnded(const engine::Touch& touch) override;
-    // Logs "touch cancelled".
+    // Stores the point and logs "touch cancelled".
     void onTouchCancelled(const engine::Touch& touch) override;
 
     // The scale-in: poll the host for the factor, then shrink towards the top.

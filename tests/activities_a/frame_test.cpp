@@ -78,6 +78,16 @@ TEST_P(Frame, OpensWithTheFadeAndStandsTheFrameWhereItBelongs) {
     EXPECT_EQ(monitor["scale"], json::array({1.0, 1.0}));
 }
 
+TEST_P(Frame, TheFrameStandsInDesignUnitsOnAnyScreen) {
+    RunOptions o = options();
+    o.frame = "1920x1080";  // not 4:3: the exact fit stretches, positions stay
+    json dump = runOk(enter() + "dump\n", o).lastDump();
+    EXPECT_EQ(dump["scene"], GetParam().layer);
+    EXPECT_EQ(findNode(dump, "class", "Setting_Playarea")["pos"], json::array({-20.0, 600.0}));
+    EXPECT_EQ(findNode(dump, "image", "play_area_Bg.jpg")["pos"], json::array({512.0, 384.0}));
+    EXPECT_EQ(findNode(dump, "image", "compurer.png")["pos"], json::array({517.0, 419.0}));
+}
+
 TEST_P(Frame, TheBackKeyFadesToANewLevelScreen) {
     RunResult run = runOk(enter() + "key back\nwait 1.2\ndump\n", options());
     std::vector<json> back = eventsWhere(run, "scene", {{"scene", "Level_screen"}});

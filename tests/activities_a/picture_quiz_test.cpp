@@ -150,9 +150,11 @@ TEST_F(PictureQuiz, ARightTapCheersAndPutsTheNextQuestionInPlace) {
     EXPECT_EQ(pictureOn(next, 0), pictureOn(probe(), 1));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(pictureOn(next, k), pictureImage(pictureWord(order, 1, k)));
-    // The label grows from nothing over 0.5 s.
-    const double grown = labelsInFont(next, "Bobbleboddy.ttf")[0]["scale"][0].get<double>();
-    EXPECT_LT(grown, 0.5);
+    // The label grows from nothing over 0.5 s. The first question's pulse
+    // goes on beside the new grow-and-pulse, which sets the scale.
+    const json nextLabel = labelsInFont(next, "Bobbleboddy.ttf")[0];
+    EXPECT_LT(nextLabel["scale"][0].get<double>(), 0.5);
+    EXPECT_EQ(nextLabel["actions"], 2);
     EXPECT_GT(labelsInFont(run.dump(3), "Bobbleboddy.ttf")[0]["scale"][0].get<double>(), 0.85);
     EXPECT_EQ(countWhere(run, "sfx", {{"file", "Select The Right Image.mp3"}}), 1u);
 }

@@ -223,7 +223,19 @@ void Renderer::drawList(const RenderList& list) {
                 const SDL_FPoint pos{q.corner[i].x * kx, (design_.height - q.corner[i].y) * ky};
                 vertices_.push_back(SDL_Vertex{pos, toSdl(q.color), {q.uv[i].x, q.uv[i].y}});
             }
-            indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            // SDL 2.26's software renderer crashes on two triangles that form an
+            // axis-aligned rectangle when they share the diagonal running from the
+            // screen's bottom left to its top right. Split such quads along the
+            // other diagonal; any split draws the same pixels.
+            const SDL_FPoint& p0 = vertices_[base].position;
+            const SDL_FPoint& p2 = vertices_[base + 2].position;
+            if ((p2.x - p0.x) * (p2.y - p0.y) < 0.0f) {
+                indices_.insert(indices_.end(),
+                                {base, base + 1, base + 3, base + 1, base + 2, base + 3});
+            } else {
+                indices_.insert(indices_.end(),
+                                {base, base + 1, base + 2, base, base + 2, base + 3});
+            }
         }
         flushBatch(tex, additive);
     }
