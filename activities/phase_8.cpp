@@ -107,10 +107,14 @@ void Phase_8::rightAnswer() {
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
     playSound(kRightSound);
     // The tag still names the colour just answered: it changes only at the turn.
-    play_area::runAfter(this, kColourNameDelaySeconds, [this] {
-        playSound(play_area::numbered(kColourNameSound, rightButton()));
+    engine::NodeHandle self(this);
+    play_area::runAfter(this, kColourNameDelaySeconds, [self] {
+        if (auto* layer = static_cast<Phase_8*>(self.get()))
+            playSound(play_area::numbered(kColourNameSound, layer->rightButton()));
     });
-    play_area::runAfter(this, kTurnDelaySeconds, [this] { turnToNextQuestion(); });
+    play_area::runAfter(this, kTurnDelaySeconds, [self] {
+        if (auto* layer = static_cast<Phase_8*>(self.get())) layer->turnToNextQuestion();
+    });
 }
 
 // Lock for 0.5 s and the try-again sound; the question stays.

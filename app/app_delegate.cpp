@@ -61,8 +61,8 @@ void AppDelegate::applicationWillEnterForeground() {
 
 namespace {
 
-// The native method the host activity may call; it does nothing.
-void callCppMethod(JNIEnv* /*env*/, jobject /*self*/) {}
+// The static native method the host activity may call; it does nothing.
+void callCppMethod(JNIEnv* /*env*/, jclass /*hostClass*/) {}
 
 // Registers callCppMethod on the host activity class. A host without the
 // class or without a matching native declaration gets one log line (the

@@ -8,7 +8,7 @@
 //                   phase_1 after 500 key taps with their 500 finished
 //                   particle systems still in the scene;
 //   render/*        one frame of the loading screen drawn through our
-//                   renderer, and the same quads with the same textures
+//                   renderer, alternating with the same quads and textures
 //                   drawn by a minimal raw-SDL loop (the floor);
 //   startup/*       process start to the first presented frame;
 //   scene/*         creating each scene class and presenting its first
@@ -250,80 +250,96 @@ engine::Scene* frozenLoadingScene() {
     return scene;
 }
 
-void BM_RenderLoadingEngine(benchmark::State& state) {
-    frozenLoadingScene();
-    drawFrame();  // textures loaded before timing
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        drawFrame();
-        const double s = secondsSince(t0);
-        state.SetIterationTime(s);
-        samples.push_back(s);
-    }
-    reportFrameTimes(state, samples);
-    state.counters["draw_calls"] = g.renderer->lastDrawCalls();
-    state.SetLabel(g.rendererName);
-}
-
 // The floor: the same quads, batched the same way, as precomputed vertex
-// arrays over textures loaded straight from the files; each frame is just a
+// arrays over textures loaded straight from the files; a frame is just a
 // clear, one SDL_RenderGeometry call per batch and the present.
-void BM_RenderLoadingRawSdl(benchmark::State& state) {
-    engine::Scene* scene = frozenLoadingScene();
-    engine::RenderList list;
-    engine::collectDrawCommands(*scene, list);
-    struct Batch {
-        SDL_Texture* texture;
-        std::vector<SDL_Vertex> vertices;
-        std::vector<int> indices;
-    };
-    std::vector<Batch> batches;
-    std::map<std::string, SDL_Texture*> textures;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(g.sdl, &w, &h);
-    for (const auto& cmd : list.commands()) {
-        SDL_Texture*& tex = textures[cmd.texture.file];
-        if (!tex && cmd.texture.kind == engine::TextureKey::Kind::Image) {
-            tex = IMG_LoadTexture(g.sdl, engine::assetPath(cmd.texture.file).c_str());
-            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        }
-        Batch b{tex, {}, {}};
-        for (const auto& q : cmd.quads) {
-            const int base = static_cast<int>(b.vertices.size());
-            for (int i = 0; i < 4; ++i) {
-                SDL_Vertex v;
-                v.position = {q.corner[i].x * w / 1024.0f, (768.0f - q.corner[i].y) * h / 768.0f};
-                v.color = {q.color.r, q.color.g, q.color.b, q.color.a};
-                v.tex_coord = {q.uv[i].x, q.uv[i].y};
-                b.vertices.push_back(v);
+class RawSdlFrame {
+public:
+    explicit RawSdlFrame(const engine::Scene& scene) {
+        engine::RenderList list;
+        engine::collectDrawCommands(scene, list);
+        quads_ = list.quadCount();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(g.sdl, &w, &h);
+        for (const auto& cmd : list.commands()) {
+            SDL_Texture*& tex = textures_[cmd.texture.file];
+            if (!tex && cmd.texture.kind == engine::TextureKey::Kind::Image) {
+                tex = IMG_LoadTexture(g.sdl, engine::assetPath(cmd.texture.file).c_str());
+                if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             }
-            for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+            Batch b{tex, {}, {}};
+            for (const auto& q : cmd.quads) {
+                const int base = static_cast<int>(b.vertices.size());
+                for (int i = 0; i < 4; ++i) {
+                    SDL_Vertex v;
+                    v.position = {q.corner[i].x * w / 1024.0f,
+                                  (768.0f - q.corner[i].y) * h / 768.0f};
+                    v.color = {q.color.r, q.color.g, q.color.b, q.color.a};
+                    v.tex_coord = {q.uv[i].x, q.uv[i].y};
+                    b.vertices.push_back(v);
+                }
+                for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+            }
+            batches_.push_back(std::move(b));
         }
-        batches.push_back(std::move(b));
     }
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    ~RawSdlFrame() {
+        for (auto& [file, tex] : textures_) {
+            if (tex) SDL_DestroyTexture(tex);
+        }
+    }
+    // Draws and presents the frame.
+    void draw() const {
         SDL_SetRenderDrawColor(g.sdl, 0, 0, 0, 255);
         SDL_RenderClear(g.sdl);
-        for (const Batch& b : batches) {
+        for (const Batch& b : batches_) {
             SDL_RenderGeometry(g.sdl, b.texture, b.vertices.data(),
                                static_cast<int>(b.vertices.size()), b.indices.data(),
                                static_cast<int>(b.indices.size()));
         }
         present();
+    }
+    std::size_t batches() const { return batches_.size(); }
+    std::size_t quads() const { return quads_; }
+
+private:
+    struct Batch {
+        SDL_Texture* texture;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Batch> batches_;
+    std::map<std::string, SDL_Texture*> textures_;
+    std::size_t quads_ = 0;
+};
+
+// One frame of the loading screen through our renderer, then the same frame
+// through the raw-SDL floor, alternating, so that both see the same machine
+// state; the iteration time is ours, and the counters hold both medians.
+void BM_RenderLoadingScreen(benchmark::State& state) {
+    engine::Scene* scene = frozenLoadingScene();
+    const RawSdlFrame raw(*scene);
+    drawFrame();  // textures loaded before timing
+    raw.draw();
+    std::vector<double> ours, floor;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        drawFrame();
         const double s = secondsSince(t0);
+        t0 = Clock::now();
+        raw.draw();
+        floor.push_back(secondsSince(t0));
         state.SetIterationTime(s);
-        samples.push_back(s);
+        ours.push_back(s);
     }
-    reportFrameTimes(state, samples);
-    state.counters["draw_calls"] = static_cast<double>(batches.size());
-    state.counters["quads"] = static_cast<double>(list.quadCount());
+    reportFrameTimes(state, ours);
+    std::vector<double> sortedFloor = floor;
+    std::sort(sortedFloor.begin(), sortedFloor.end());
+    state.counters["raw_median_us"] = sortedFloor[sortedFloor.size() / 2] * 1e6;
+    state.counters["draw_calls"] = g.renderer->lastDrawCalls();
+    state.counters["raw_draw_calls"] = static_cast<double>(raw.batches());
+    state.counters["quads"] = static_cast<double>(raw.quads());
     state.SetLabel(g.rendererName);
-    for (auto& [file, tex] : textures) {
-        if (tex) SDL_DestroyTexture(tex);
-    }
 }
 
 // --- start-up and scene creation -------------------------------------------------
@@ -436,15 +452,15 @@ public:
                         scene, counters_[key]["median_us"], counters_[key]["p99_us"],
                         counters_[key]["median_us"] / (1e6 / 60.0) * 100.0);
         }
-        ratio("render: engine / raw SDL, loading screen", "render/loading_screen/engine",
-              "render/loading_screen/raw_sdl", "median_us", 1.10);
+        ratio("render: engine / raw SDL, loading screen", "render/loading_screen", "median_us",
+              "raw_median_us", 1.10);
         for (const SceneClass& c : kSceneClasses) {
             const std::string base = std::string("scene/") + c.name;
             ratio(("scene " + std::string(c.name) + ": cold / warm").c_str(), base + "/cold",
-                  base + "/warm", "", 0);
+                  base + "/warm");
         }
-        ratio("bridge: scale poll / cached JNI call", "bridge/scale_poll", "bridge/cached_jni_call",
-              "", 0);
+        ratio("bridge: scale poll / cached JNI call", "bridge/scale_poll",
+              "bridge/cached_jni_call");
         const std::string startup = find("startup/first_frame");
         if (!startup.empty()) {
             std::printf("  %-44s %8.1f ms\n", "start-up to first presented frame",
@@ -459,17 +475,22 @@ private:
         }
         return {};
     }
-    // Prints a / b of a counter (or of the time per iteration when `counter`
-    // is empty), with the goal when there is one.
-    void ratio(const char* what, const std::string& a, const std::string& b,
-               const std::string& counter, double goal) {
+    // Prints the time per iteration of benchmark a over that of b.
+    void ratio(const char* what, const std::string& a, const std::string& b) {
         const std::string ka = find(a), kb = find(b);
-        if (ka.empty() || kb.empty()) return;
-        const double va = counter.empty() ? times_[ka] : counters_[ka][counter];
-        const double vb = counter.empty() ? times_[kb] : counters_[kb][counter];
-        if (vb <= 0) return;
-        std::printf("  %-44s %8.3f  (%.1f us / %.1f us)%s\n", what, va / vb, va, vb,
-                    goal > 0 ? (va / vb <= goal ? "  goal met" : "  ABOVE GOAL") : "");
+        if (ka.empty() || kb.empty() || times_[kb] <= 0) return;
+        print(what, times_[ka], times_[kb], 0);
+    }
+    // Prints counter a over counter b of one benchmark, with its goal.
+    void ratio(const char* what, const std::string& bench, const std::string& a,
+               const std::string& b, double goal) {
+        const std::string k = find(bench);
+        if (k.empty() || counters_[k][b] <= 0) return;
+        print(what, counters_[k][a], counters_[k][b], goal);
+    }
+    void print(const char* what, double a, double b, double goal) {
+        std::printf("  %-44s %8.3f  (%.1f us / %.1f us)%s\n", what, a / b, a, b,
+                    goal > 0 ? (a / b <= goal ? "  goal met" : "  ABOVE GOAL") : "");
     }
     std::map<std::string, double> times_;  // us per iteration
     std::map<std::string, std::map<std::string, double>> counters_;
@@ -497,13 +518,9 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(3000)
         ->Unit(us);
-    RegisterBenchmark("render/loading_screen/engine", BM_RenderLoadingEngine)
+    RegisterBenchmark("render/loading_screen", BM_RenderLoadingScreen)
         ->UseManualTime()
-        ->Iterations(300)
-        ->Unit(us);
-    RegisterBenchmark("render/loading_screen/raw_sdl", BM_RenderLoadingRawSdl)
-        ->UseManualTime()
-        ->Iterations(300)
+        ->Iterations(600)
         ->Unit(us);
     RegisterBenchmark("startup/first_frame", BM_StartupToFirstFrame)
         ->UseManualTime()

@@ -7,6 +7,7 @@
 
 #include <jni.h>
 
+#include <cmath>
 #include <string_view>
 
 #include "app/globals.h"
@@ -213,11 +214,29 @@ void AdmobHelper::showAd() {
     if (callHost(kShowAd).ok) isAdShowing = true;
 }
 
+namespace {
+
+// True for a factor that shrinks the view or leaves it whole: 0 < f <= 1.
+// Zero, a negative or non-finite answer would fold every scene away, and a
+// factor above 1 would push its lower part off the screen.
+bool isUsableScaleFactor(float f) {
+    return std::isfinite(f) && f > 0.0f && f <= 1.0f;
+}
+
+}  // namespace
+
 // Stores the host's factor in scale_view and logs it; a failed or throwing
-// call keeps scale_view and logs nothing.
+// call keeps scale_view and logs nothing. An answer that is no usable factor
+// is logged and dropped, so scale_view stays "not known yet" and the scene
+// goes on polling unscaled.
 void AdmobHelper::getScale_View() {
     CallResult result = callHost(kScaleLevel);
     if (!result.ok) return;
+    if (!isUsableScaleFactor(result.value)) {
+        engine::log("getScaleLevel answered %f, which is no scale factor (0 < f <= 1); ignored",
+                    result.value);
+        return;
+    }
     scale_view = result.value;
     engine::log("Get Scale Height %f", scale_view);
 }

@@ -22,7 +22,8 @@ public:
     static void hideAd();
     static void showAd();
     static void showAdFullScreen();
-    // Stores the host's vertical scale factor in scale_view.
+    // Stores the host's vertical scale factor in scale_view. An answer that
+    // is not a finite factor in (0, 1] is logged and dropped.
     static void getScale_View();
     static void hint_enable();
     static void hint_rewarded();

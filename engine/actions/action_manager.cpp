@@ -57,7 +57,7 @@ void ActionManager::update(double dt) {
     for (std::size_t i = 0; i < count; ++i) {
         if (entries_[i].dead || entries_[i].startFrame >= frame) continue;
         Node* target = entries_[i].target;
-        if (!target->isRunning()) continue;
+        if (!target->isRunning() || Director::instance().isLeaving(target)) continue;
         // Keeps the node alive while its action runs, even if a callback
         // removes it from the tree.
         NodePtr keep = target->weak_from_this().lock();

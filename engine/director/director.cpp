@@ -135,6 +135,12 @@ Vec2 Director::convertToUI(Vec2 glPoint) const {
     return {glPoint.x, winSize().height - glPoint.y};
 }
 
+bool Director::isLeaving(const Node* node) const {
+    if (!outgoing_ || !node) return false;
+    while (node->parent()) node = node->parent();
+    return node == outgoing_.get();
+}
+
 void Director::endScene(NodePtr& scene) {
     NodePtr ending = std::move(scene);
     if (ending && ending->isRunning()) ending->onExit();
@@ -144,7 +150,9 @@ void Director::endScene(NodePtr& scene) {
 void Director::stepFrame(double dt) {
     ++frames_;
     time_ += dt;
-    trace::setClock(time_);
+    // The trace shows the frame clock, 1/60 s per frame, computed from the frame
+    // count so that it does not pick up the rounding of a running sum.
+    trace::setClock(static_cast<double>(frames_) / 60.0);
 
     // 1. Scene change: finish a transition whose time is up, then apply a
     //    pending change (plain, or the start of a transition).

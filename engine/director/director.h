@@ -50,6 +50,11 @@ public:
     void replaceScene(Scene* scene, TransitionKind kind, float duration);
     Scene* runningScene() const;
     bool isInTransition() const;
+    // True while `node` belongs to the scene a transition is taking away. Such
+    // a scene is frozen: it is drawn fading out, but its actions and timers no
+    // longer run, so a callback it had pending cannot change the scene again
+    // behind the child's back (say, a quiz moving on after the back key).
+    bool isLeaving(const Node* node) const;
 
     void pause();
     void resume();

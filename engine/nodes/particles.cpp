@@ -2,6 +2,7 @@
 #include "engine/nodes/particles.h"
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -144,9 +145,16 @@ ParticleConfig parseParticleFile(const std::string& text, bool* ok) {
     return config;
 }
 
-ParticleSystem* ParticleSystem::create(const std::string& file) {
+// The parsed particle file for an asset name, read once per resolved path:
+// a scene may start a burst on every tap, and that must not touch the disk
+// (or log a bad file again) each time.
+static const ParticleConfig& particleFileConfig(const std::string& file) {
+    static std::map<std::string, ParticleConfig>& cache = *new std::map<std::string, ParticleConfig>;
+    const std::string path = assetPath(file);
+    const std::string key = path.empty() ? "\n" + file : path;  // unsafe names have no path
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     ParticleConfig config;
-    const std::optional<std::string> text = readFile(assetPath(file));
+    const std::optional<std::string> text = path.empty() ? std::nullopt : readFile(path);
     bool ok = false;
     if (text) config = parseParticleFile(*text, &ok);
     if (!ok) {
@@ -155,7 +163,11 @@ ParticleSystem* ParticleSystem::create(const std::string& file) {
         config.maxParticles = 0;
         config.duration = 0.0f;
     }
-    return createWithConfig(config);
+    return cache.emplace(key, std::move(config)).first->second;
+}
+
+ParticleSystem* ParticleSystem::create(const std::string& file) {
+    return createWithConfig(particleFileConfig(file));
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {

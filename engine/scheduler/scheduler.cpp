@@ -79,6 +79,7 @@ void Scheduler::update(double dt) {
     for (std::size_t i = 0; i < count; ++i) {
         Timer* t = timers_[i].get();
         if (t->dead || t->startFrame >= frame || !t->target->isRunning()) continue;
+        if (Director::instance().isLeaving(t->target)) continue;
         t->elapsed += dt;
         double firedAfter = 0.0;
         if (!t->started) {

@@ -1,6 +1,8 @@
 // Playing in a real window, and the software renderer behind headless shots.
 #include "host/shell/window_mode.h"
 
+#include <string>
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -139,7 +141,13 @@ bool usesDesktopHost(const Options& options) {
 
 bool displayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool ok = SDL_GetNumVideoDisplays() > 0;
+    // Without a display SDL falls back to its offscreen driver, which opens
+    // windows nobody can see or close: that is not a display, unless the user
+    // asked for such a driver (SDL_VIDEODRIVER), e.g. to take screenshots.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    const bool invisible = name == "offscreen" || name == "dummy";
+    const bool ok = SDL_GetNumVideoDisplays() > 0 && (!invisible || SDL_getenv("SDL_VIDEODRIVER"));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }

@@ -208,6 +208,33 @@ TEST(ColourQuiz, WrongAnswersKeepTheQuestionAndLockHalfASecond) {
     EXPECT_GE(questionPicture(d2).value("actions", 0), 1) << "still pulsing";
 }
 
+// A tap that misses every button is not judged and sets no lock: a wrong tap
+// two frames later is judged at once. Its ended touch is still counted.
+TEST(ColourQuiz, TapOutsideTheButtonsChangesNothing) {
+    ColourQuiz quiz;
+    const int p = quiz.picture(1);
+    const double miss = quiz.session.now();
+    quiz.session.tap({950, 60}).frames(2);
+    const int afterMiss = quiz.session.dump();
+    const double second = quiz.session.now();
+    quiz.session.tap(quiz.button(2)).frames(2);
+    const RunResult run = quiz.session.run();
+
+    const std::vector<Sound> sounds = soundsFrom(run, miss - kTimeSlack);
+    ASSERT_EQ(soundFiles(sounds), std::vector<std::string>{"TryAgain.mp3"});
+    EXPECT_NEAR(sounds[0].t, second, kTimeSlack) << "the miss set no lock";
+    const std::vector<std::string> logs = logsFrom(run, miss - kTimeSlack);
+    EXPECT_EQ(logs,
+              (std::vector<std::string>{"Img_key[0]->setPosition(Vec2(950, 60)",
+                                        "mg_Main->getTag()=" + std::to_string(kRightButton[p]),
+                                        "You Are Wrong", "Img_key[1]->setPosition(Vec2(380,275)"}));
+
+    const json dump = run.dump(static_cast<std::size_t>(afterMiss));
+    for (int b = 1; b <= kCount; ++b)
+        EXPECT_TRUE(findNodes(dump, "image", pressedButton(b)).empty());
+    EXPECT_EQ(questionPicture(dump).value("image", std::string()), pictureImage(p));
+}
+
 // Ten right answers, each by the table: all ten pictures are shown once and
 // the eleventh question is the first one again.
 TEST(ColourQuiz, TenRightAnswersShowEveryPictureThenRepeat) {

@@ -275,5 +275,20 @@ TEST(CountingQuiz, PictureTwentyFourIsAlwaysShownAtHalfScale) {
     }
 }
 
+// The back key right after a right answer leads to the level screen: the
+// counting quiz's pending move to its next question belongs to the scene the
+// fade is taking away, and must not replace the level screen behind it.
+TEST(CountingQuiz, BackRightAfterARightAnswerStillLeadsToTheLevelScreen) {
+    Counting quiz(9);
+    const RunResult first = quiz.session.run();
+    const int count = questions(first).at(0).count;
+    quiz.session.tap(quiz.key(count)).frames(3).key("back").wait(2.0);
+    const int last = quiz.session.dump();
+    const RunResult run = quiz.session.run();
+
+    EXPECT_EQ(run.dump(static_cast<std::size_t>(last))["scene"], "Level_screen");
+    EXPECT_EQ(sceneStarts(run, "Phase_6").size(), 1u) << "no second question after leaving";
+}
+
 }  // namespace
 }  // namespace activities_b

@@ -94,8 +94,9 @@ struct TransitionCase {
 
 class TransitionTest : public EngineTest, public ::testing::WithParamInterface<TransitionCase> {};
 
-// The new scene runs from the frame after the request; the old one keeps
-// running and ends on the frame at start + duration.
+// The new scene runs from the frame after the request; the old one is frozen
+// (drawn, but its actions and timers stop) and ends on the frame at
+// start + duration.
 TEST_P(TransitionTest, OldSceneEndsWhenTheTransitionIsOver) {
     const TransitionCase c = GetParam();
     Scene* oldScene = Scene::create();
@@ -104,6 +105,10 @@ TEST_P(TransitionTest, OldSceneEndsWhenTheTransitionIsOver) {
     director().runWithScene(oldScene);
     frames(1);
     spinner->runAction(act::rotateBy(10.0f, 600.0f));
+    // A callback the old scene had pending must not change the scene while
+    // the transition takes it away.
+    int lateCalls = 0;
+    spinner->scheduleOnce("late", [&](float) { ++lateCalls; }, 0.1f);
     NodeHandle oldHandle(oldScene);
 
     Scene* next = Scene::create();
@@ -122,7 +127,8 @@ TEST_P(TransitionTest, OldSceneEndsWhenTheTransitionIsOver) {
     ASSERT_TRUE(oldHandle);
     EXPECT_TRUE(director().isInTransition());
     EXPECT_NEAR(director().frameInfo().progress, (c.frames - 1.0) / c.frames, 1e-5);
-    EXPECT_NEAR(spinner->rotation(), static_cast<float>(c.frames), 1e-3);  // turning underneath
+    EXPECT_EQ(spinner->rotation(), 0.0f);  // frozen from the transition's first frame
+    EXPECT_EQ(lateCalls, 0);
     frames(1);
     EXPECT_FALSE(oldHandle);
     EXPECT_FALSE(director().isInTransition());

@@ -68,6 +68,32 @@ TEST(ScaleIn, AHostThatKeepsAnsweringOnePollsEveryFrameAndNeverScales) {
               json::array({1.0, 1.0}));
 }
 
+// A host answer that is no shrinking factor would fold the scene away (0,
+// negative) or push its bottom off the screen (> 1): it is logged and
+// dropped, and the scene keeps polling unscaled as if no factor were known.
+TEST(ScaleIn, AnAnswerThatIsNoFactorIsLoggedAndIgnored) {
+    for (const char* answer : {"0", "-0.5", "1.5"}) {
+        SCOPED_TRACE(answer);
+        RunOptions options;
+        options.hostScale = answer;
+        RunResult run = runOk("wait 3\ndump\n", options);
+        const std::size_t polls = countWhere(run, "host", {{"method", "getScaleLevel"}});
+        EXPECT_GE(polls, 55u);
+        std::size_t ignored = 0;
+        for (const std::string& line : scaleLines(run)) {
+            EXPECT_EQ(line.rfind("Get Scale Height", 0), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("not zero call=", 0), std::string::npos) << line;
+        }
+        for (const std::string& line : run.logs()) {
+            if (line.rfind("getScaleLevel answered", 0) == 0) ++ignored;
+        }
+        EXPECT_EQ(ignored, polls);
+        EXPECT_EQ(logTimes(run, "continues call= 1.000000").size(), polls);
+        EXPECT_EQ(findNode(run.lastDump(), "class", "Loading_Screen")["scale"],
+                  json::array({1.0, 1.0}));
+    }
+}
+
 TEST(Hosts, EmptyHostRunsTheWholeTourAndStillLogs) {
     RunOptions options;
     options.host = "empty";

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 
 #include "engine/system/file_utils.h"
@@ -129,7 +130,12 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder)
     } else if (engine::assetExists(file) &&
                engine::imageSizeFromBytes(engine::readFile(path).value_or(""))) {
         // The header reads, so the size cache said nothing: this is the one line.
-        engine::log("image %s could not be decoded; drawing a placeholder", file.c_str());
+        // Textures are released and loaded again as scenes come and go, so the
+        // names already reported are remembered for the whole run.
+        static std::set<std::string>& reported = *new std::set<std::string>;
+        if (reported.insert(file).second) {
+            engine::log("image %s could not be decoded; drawing a placeholder", file.c_str());
+        }
     }
     // A missing file or unreadable header was already reported once, by name,
     // when its size was first asked for; asking here makes sure of that line.
@@ -164,8 +170,9 @@ TTF_Font* TextureCache::font(const std::string& fontFile, int pixelSize) {
     const std::string path = engine::assetPath(fontFile);
     TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
     if (!f) {
+        // No log line here: the label that measured this text with the same
+        // font has already named the file.
         badFonts_.insert(fontFile);
-        engine::log("font %s could not be opened; its text is not drawn", fontFile.c_str());
         return nullptr;
     }
     fonts_.emplace(id, f);
