@@ -127,8 +127,16 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 std::optional<Size> imageSizeFromBytes(const std::string& bytes) {
-    if (auto s = pngSize(bytes)) return s;
-    return jpegSize(bytes);
+    std::optional<Size> size = pngSize(bytes);
+    if (!size) size = jpegSize(bytes);
+    // A header may claim any size up to 2^31 pixels a side. No picture of the
+    // game comes near kMaxImageSide, and drawing a sprite sized from such a
+    // claim would ask the renderer for gigabytes: treat it as corrupt.
+    if (size && (size->width < 1 || size->height < 1 || size->width > kMaxImageSide ||
+                 size->height > kMaxImageSide)) {
+        return std::nullopt;
+    }
+    return size;
 }
 
 Size assetImageSize(const std::string& name) {

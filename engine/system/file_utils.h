@@ -22,12 +22,14 @@ bool assetExists(const std::string& name);
 std::optional<std::string> readFile(const std::string& path);
 
 // Pixel size of a PNG or JPEG held in `bytes`, read from its header; nullopt
-// for anything else (truncated, corrupt, another format).
+// for anything else (truncated, corrupt, another format, or a claimed side of
+// more than kMaxImageSide pixels).
 std::optional<Size> imageSizeFromBytes(const std::string& bytes);
 // Pixel size of an asset image, cached. A missing or unreadable image logs one
 // line naming the file (once) and gives the placeholder size 64 x 64.
 Size assetImageSize(const std::string& name);
 inline constexpr Size kPlaceholderImageSize{64.0f, 64.0f};
+inline constexpr float kMaxImageSide = 16384.0f;
 void clearImageSizeCache();
 
 }  // namespace engine

@@ -147,6 +147,11 @@ int main(int argc, char** argv) {
         tovimo::shell::installShotRenderer();
     } else {
         tovimo::shell::installWindowAudio();
+        // The game's debug log writes a few lines every frame (the level
+        // screen's unlock poll, the scale poll); in a window that would bury
+        // the terminal. TOVIMO_LOG=1 shows it; a --trace file always has it.
+        const char* show = std::getenv("TOVIMO_LOG");
+        if (!show || std::string(show) != "1") engine::setLogToStderr(false);
     }
 
     startHost(o, host);
