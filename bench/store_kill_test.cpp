@@ -6,11 +6,12 @@
 // writes and flushes generation after generation: generation g gives a
 // pseudo-random subset of the keys the value g * 1000 + key index + 1 and
 // flushes. After every flush that returned, the writer reports g through a
-// pipe. The parent kills it with SIGKILL after a random delay, then loads the
-// store the way the game does and compares every key with the state after
-// the last reported flush and the one after it (a flush may have finished
-// just before the kill but not been reported). Anything else, a file that no
-// longer parses, or a file set aside as corrupt counts as a corruption.
+// pipe. The parent lets it report 0 to 3 flushes, kills it with SIGKILL at a
+// random moment within the next two flush times (measured as it goes, capped
+// by --max-delay-us), then loads the store the way the game does and compares every key with the
+// state after the last reported flush and the one after it (a flush may have finished just before
+// the kill but not been reported). Anything else, a file that no longer parses, or a file set aside
+// as corrupt counts as a corruption.
 //
 //   store_kill_test [--runs N] [--seed S] [--max-delay-us U] [--dir DIR]
 // Exit code 0 when there was no corruption, 1 otherwise, 2 on bad usage.
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +53,7 @@ struct Options {
     long runs = 1000;
     uint64_t seed = 0;
     bool seedGiven = false;
-    long maxDelayUs = 20000;
+    long maxDelayUs = 50000;
     std::string dir;
 };
 
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
         }
         opt.dir = tmpl;
     }
-    std::printf("kill-test: seed %llu, %ld runs, kills within %ld us, folder %s\n",
+    std::printf("kill-test: seed %llu, %ld runs, kill delays up to %ld us, folder %s\n",
                 static_cast<unsigned long long>(opt.seed), opt.runs, opt.maxDelayUs,
                 opt.dir.c_str());
     std::fflush(stdout);
@@ -199,6 +201,7 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(opt.seed);
     Values base;  // what the folder held, as verified after the previous run
     long corruptions = 0, killedDuringFirst = 0, flushesSeen = 0, exitedEarly = 0;
+    double flushUs = 2000;  // running estimate of one flush, in microseconds
     for (long run = 0; run < opt.runs; ++run) {
         // Start from an empty folder now and then, so first-run creation of
         // the file is killed too.
@@ -224,7 +227,21 @@ int main(int argc, char** argv) {
             runWriter(opt.dir, runSeed, fds[1]);
         }
         close(fds[1]);
-        const long delayUs = static_cast<long>(rng() % static_cast<uint64_t>(opt.maxDelayUs));
+        // Let the writer finish 0 to 3 flushes, then kill it somewhere within
+        // the next flush or two: the delay follows the measured flush time,
+        // so the kills land inside writes and flushes however fast the disk.
+        long last = 0, gen = 0;
+        const long waitFor = static_cast<long>(rng() % 4);
+        auto previous = std::chrono::steady_clock::now();
+        while (last < waitFor && read(fds[0], &gen, sizeof gen) == sizeof gen) {
+            const auto now = std::chrono::steady_clock::now();
+            const double us = std::chrono::duration<double, std::micro>(now - previous).count();
+            if (gen > 1) flushUs = 0.8 * flushUs + 0.2 * us;
+            previous = now;
+            last = gen;
+        }
+        const long window = std::min(opt.maxDelayUs, std::max(50L, static_cast<long>(2 * flushUs)));
+        const long delayUs = static_cast<long>(rng() % static_cast<uint64_t>(window));
         usleep(static_cast<useconds_t>(delayUs));
         kill(pid, SIGKILL);
         int status = 0;
@@ -233,7 +250,6 @@ int main(int argc, char** argv) {
             ++exitedEarly;
             std::printf("run %ld: the writer ended by itself (status %d)\n", run, status);
         }
-        long last = 0, gen = 0;
         while (read(fds[0], &gen, sizeof gen) == sizeof gen) last = gen;
         close(fds[0]);
         flushesSeen += last;
@@ -257,8 +273,9 @@ int main(int argc, char** argv) {
     if (ownDir) fs::remove_all(opt.dir);
     std::printf(
         "kill-test: %ld runs, %ld corruptions, %ld flushes completed before the kills, "
-        "%ld kills before the first flush, %ld writers ended by themselves (seed %llu)\n",
-        opt.runs, corruptions, flushesSeen, killedDuringFirst, exitedEarly,
+        "%ld kills before the first flush, %ld writers ended by themselves, one flush "
+        "about %.0f us (seed %llu)\n",
+        opt.runs, corruptions, flushesSeen, killedDuringFirst, exitedEarly, flushUs,
         static_cast<unsigned long long>(opt.seed));
     return corruptions == 0 && exitedEarly == 0 ? 0 : 1;
 }

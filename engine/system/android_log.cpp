@@ -5,8 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
 
 namespace {
@@ -24,16 +24,8 @@ const char* priorityLetter(int prio) {
 extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), fmt, args);
-        text.assign(buf.data(), static_cast<std::size_t>(n));
-    }
+    int n = 0;
+    std::string text = engine::formatText(fmt, args, n);
     va_end(args);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     const std::string tagText = tag ? tag : "";

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
 
 namespace engine {
@@ -18,16 +18,8 @@ bool g_toStderr = true;
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), format, args);
-        text.assign(buf.data(), static_cast<std::size_t>(n));
-    }
+    int length = 0;
+    std::string text = formatText(format, args, length);
     va_end(args);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (g_toStderr) std::fprintf(stderr, "%s\n", text.c_str());

@@ -49,28 +49,20 @@ struct ValueOption {
     std::function<std::string(Options&, const std::string&)> apply;
 };
 
+// An option whose value is stored as given in the text member `field`.
+ValueOption textOption(const char* name, std::string Options::*field) {
+    return {name, [field](Options& o, const std::string& v) {
+                o.*field = v;
+                return std::string();
+            }};
+}
+
 const std::vector<ValueOption>& valueOptions() {
     static const std::vector<ValueOption> table = {
-        {"--script",
-         [](Options& o, const std::string& v) {
-             o.script = v;
-             return std::string();
-         }},
-        {"--trace",
-         [](Options& o, const std::string& v) {
-             o.trace = v;
-             return std::string();
-         }},
-        {"--data",
-         [](Options& o, const std::string& v) {
-             o.dataDir = v;
-             return std::string();
-         }},
-        {"--assets",
-         [](Options& o, const std::string& v) {
-             o.assetsDir = v;
-             return std::string();
-         }},
+        textOption("--script", &Options::script),
+        textOption("--trace", &Options::trace),
+        textOption("--data", &Options::dataDir),
+        textOption("--assets", &Options::assetsDir),
         {"--frame",
          [](Options& o, const std::string& v) {
              return parseFrame(v, o.frameWidth, o.frameHeight)

@@ -1,37 +1,26 @@
 // tests/activities_a/activity_steps.h - helpers for the tests of the frame
 // and the first three activities.
 //
-// Script snippets that bring a headless run into an activity, queries over a
-// run's trace (events by kind and field, their frame-clock times, nodes of a
-// dump), and a model of the phone's unseeded rand() so that a test can tell
-// in advance which order a quiz draws. Times come from the trace's frame
+// On top of the shared script steps and the model of the phone's rand():
+// script snippets that bring a headless run into an activity, more queries
+// over a run's trace (sound effects by time, dumps), taps on a dump's nodes
+// and the alphabet activities' words. Times come from the trace's frame
 // clock, never from the wall clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/headless_run.h"
+#include "tests/support/phone_rand.h"
+#include "tests/support/script_steps.h"
 
 namespace tovimo::test::activities {
 
-inline constexpr double kFrame = 1.0 / 60.0;
-
-// Screen points of the menu buttons on the way to an activity.
-inline constexpr const char* kTapPlay = "tap 400 250\n";
-inline constexpr const char* kTapNext = "tap 964 385\n";
-inline constexpr const char* kTapLevel = "tap 530 384\n";
-inline constexpr const char* kTapRate = "tap 391 293\n";
-
-// Launch to a level screen that has faded in (10 s loading screen, 1 s fade).
-inline const std::string kToLevel = std::string("wait 11.2\n") + kTapPlay + "wait 1.5\n";
 // From a level screen that has faded in: page forward once.
 inline const std::string kNextPage = std::string(kTapNext) + "wait 1.1\n";
 // From a level screen showing the wanted level: open it and wait out the fade.
@@ -56,30 +45,6 @@ inline std::string reenterActivity(int level, bool unlock = false) {
 
 // --- the trace ---------------------------------------------------------------
 
-// Events of kind `ev` whose fields all equal those of `fields`.
-inline std::vector<json> eventsWhere(const RunResult& run, const std::string& ev,
-                                     const json& fields = json::object()) {
-    std::vector<json> out;
-    for (const json& e : run.all(ev)) {
-        bool match = true;
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            if (!e.contains(it.key()) || e[it.key()] != it.value()) match = false;
-        }
-        if (match) out.push_back(e);
-    }
-    return out;
-}
-inline std::size_t countWhere(const RunResult& run, const std::string& ev,
-                              const json& fields = json::object()) {
-    return eventsWhere(run, ev, fields).size();
-}
-// Times of the matching events.
-inline std::vector<double> timesOf(const RunResult& run, const std::string& ev,
-                                   const json& fields = json::object()) {
-    std::vector<double> out;
-    for (const json& e : eventsWhere(run, ev, fields)) out.push_back(e["t"].get<double>());
-    return out;
-}
 // Time of the first matching event at or after `from`, or -1.
 inline double firstTimeAfter(const RunResult& run, const std::string& ev, const json& fields,
                              double from) {
@@ -88,32 +53,16 @@ inline double firstTimeAfter(const RunResult& run, const std::string& ev, const 
     }
     return -1.0;
 }
-// Files of every sound effect, in order.
-inline std::vector<std::string> sfxFiles(const RunResult& run) {
-    std::vector<std::string> out;
-    for (const json& e : run.all("sfx")) out.push_back(e["file"].get<std::string>());
-    return out;
-}
 // Time at which the last scene of class `layer` was asked for, or -1.
 inline double openedAt(const RunResult& run, const std::string& layer) {
     std::vector<double> t = timesOf(run, "scene", {{"scene", layer}});
     return t.empty() ? -1.0 : t.back();
 }
-// Sound effects started at or after `from`: (time, file), in order.
-inline std::vector<std::pair<double, std::string>> sfxSince(const RunResult& run, double from) {
-    std::vector<std::pair<double, std::string>> out;
-    for (const json& e : run.all("sfx")) {
-        if (e["t"].get<double>() >= from - 1e-9) {
-            out.emplace_back(e["t"].get<double>(), e["file"].get<std::string>());
-        }
-    }
-    return out;
-}
 // Files of the sound effects started in [from, to), in order.
 inline std::vector<std::string> sfxBetween(const RunResult& run, double from, double to) {
     std::vector<std::string> out;
-    for (auto& [t, file] : sfxSince(run, from)) {
-        if (t < to - 1e-9) out.push_back(file);
+    for (const Sound& s : soundsFrom(run, from)) {
+        if (s.t < to - 1e-9) out.push_back(s.file);
     }
     return out;
 }
@@ -121,17 +70,6 @@ inline std::vector<std::string> sfxBetween(const RunResult& run, double from, do
 inline double dumpTime(const RunResult& run, std::size_t n) {
     return run.dump(n)["t"].get<double>();
 }
-// True when |a - b| is within `frames` frames.
-inline bool nearTime(double a, double b, double frames = 2.0) {
-    return std::fabs(a - b) <= frames * kFrame + 1e-9;
-}
-// Runs `script`, expecting a clean exit.
-inline RunResult runOk(const std::string& script, const RunOptions& options = {}) {
-    RunResult run = runHeadless(script, options);
-    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-    return run;
-}
-
 // `script` with every touch point moved to where it shows on a screen whose
 // scenes have shrunk by `factor` towards their top edge (x stays).
 inline std::string scaledScript(const std::string& script, double factor) {
@@ -184,37 +122,6 @@ inline std::string keyUp(int letter) {
 }
 inline std::string keyDown(int letter) {
     return "AtoZ_Down_btu_" + std::to_string(letter + 1) + ".png";
-}
-
-// --- the phone's rand() -----------------------------------------------------------
-
-// An independent model of the phone's unseeded lrand48: x' = 0x5DEECE66D x +
-// 0xB mod 2^48 from 0x1234ABCD330E, returning the top 31 bits.
-class PhoneRand {
-public:
-    long next() {
-        state_ = (0x5DEECE66DULL * state_ + 0xBULL) & ((1ULL << 48) - 1);
-        return static_cast<long>(state_ >> 17);
-    }
-
-private:
-    uint64_t state_ = 0x1234ABCD330EULL;
-};
-
-// The order 0..count-1 a quiz draws by rejection sampling: each position
-// takes a fresh index, redrawn while it was already taken.
-inline std::vector<int> drawOrder(PhoneRand& rng, int count) {
-    std::vector<int> order;
-    std::vector<bool> taken(static_cast<std::size_t>(count), false);
-    int r = static_cast<int>(rng.next() % count);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            while (taken[static_cast<std::size_t>(r)]) r = static_cast<int>(rng.next() % count);
-        }
-        taken[static_cast<std::size_t>(r)] = true;
-        order.push_back(r);
-    }
-    return order;
 }
 
 // The 26 words of the alphabet activities, by letter.

@@ -40,11 +40,11 @@ TEST_F(LetterKeyboard, APressShowsTheWordPlaysItsSoundsAndFlashesTheKey) {
     // C: n = 3, "Cat".
     RunResult run = runOk(enter() + "dump\n" + tapKey(2) + "frames 9\ndump\nframes 6\ndump\n");
     const double before = dumpTime(run, 0);
-    std::vector<std::pair<double, std::string>> played = sfxSince(run, before);
+    std::vector<Sound> played = soundsFrom(run, before);
     ASSERT_EQ(played.size(), 2u);
-    EXPECT_EQ(played[0].second, "particle 1.mp3");
-    EXPECT_EQ(played[1].second, "Latter_name_3.mp3");
-    EXPECT_EQ(played[0].first, played[1].first);  // they start together
+    EXPECT_EQ(played[0].file, "particle 1.mp3");
+    EXPECT_EQ(played[1].file, "Latter_name_3.mp3");
+    EXPECT_EQ(played[0].t, played[1].t);  // they start together
 
     json pressed = run.dump(1);
     EXPECT_EQ(findNodes(pressed, "image", "AtoZ_Used_Main_img3.png").size(), 1u);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -107,21 +106,6 @@ void backToLevelScreen(Session& session) {
     session.wait(1.3);
 }
 
-std::vector<Sound> soundsFrom(const RunResult& run, double from) {
-    std::vector<Sound> sounds;
-    for (const json& e : run.all("sfx")) {
-        const double t = e.value("t", 0.0);
-        if (t + 1e-9 >= from) sounds.push_back({t, e.value("file", std::string())});
-    }
-    return sounds;
-}
-
-std::vector<std::string> soundFiles(const std::vector<Sound>& sounds) {
-    std::vector<std::string> files;
-    for (const Sound& s : sounds) files.push_back(s.file);
-    return files;
-}
-
 Sound firstSound(const RunResult& run, const std::string& file, double from) {
     for (const Sound& s : soundsFrom(run, from)) {
         if (s.file == file) return s;
@@ -149,11 +133,7 @@ std::vector<std::string> logsFrom(const RunResult& run, double from) {
 }
 
 std::vector<double> sceneStarts(const RunResult& run, const std::string& layerClass) {
-    std::vector<double> starts;
-    for (const json& e : run.all("scene")) {
-        if (e.value("scene", std::string()) == layerClass) starts.push_back(e.value("t", 0.0));
-    }
-    return starts;
+    return tovimo::test::timesOf(run, "scene", {{"scene", layerClass}});
 }
 
 namespace {
@@ -199,27 +179,6 @@ std::vector<std::vector<int>> loggedOrders(const RunResult& run, const std::stri
     return orders;
 }
 
-long PhoneRand::next() {
-    state_ = (0x5DEECE66DULL * state_ + 0xBULL) & ((1ULL << 48) - 1);
-    return static_cast<long>(state_ >> 17);
-}
-
-std::vector<int> PhoneRand::shuffledOrder(int count) {
-    std::vector<int> order(static_cast<std::size_t>(count));
-    std::vector<int> used;
-    int r = static_cast<int>(next() % count);
-    used.push_back(r);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            while (std::find(used.begin(), used.end(), r) != used.end())
-                r = static_cast<int>(next() % count);
-            used.push_back(r);
-        }
-        order[static_cast<std::size_t>(i)] = r;
-    }
-    return order;
-}
-
 double scaleX(const json& node) {
     return node.at("scale").at(0).get<double>();
 }
@@ -229,6 +188,14 @@ double scaleY(const json& node) {
 
 Point middle(const json& node) {
     return tovimo::test::centreOf(node);
+}
+
+json labelOfSize(const json& dump, double fontSize) {
+    for (const json& node : tovimo::test::findNodes(dump, "type", "Label")) {
+        if (node.value("font_size", 0.0) == fontSize) return node;
+    }
+    ADD_FAILURE() << "no label of " << fontSize << " points";
+    return json::object();
 }
 
 std::string assetsWith(const std::map<std::string, std::string>& replaced) {

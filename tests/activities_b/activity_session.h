@@ -18,17 +18,21 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/headless_run.h"
+#include "tests/support/phone_rand.h"
+#include "tests/support/script_steps.h"
 
 namespace activities_b {
 
+using tovimo::test::drawOrder;
 using tovimo::test::json;
+using tovimo::test::kFrame;
+using tovimo::test::PhoneRand;
 using tovimo::test::RunOptions;
 using tovimo::test::RunResult;
+using tovimo::test::Sound;
+using tovimo::test::soundFiles;
+using tovimo::test::soundsFrom;
 using Point = std::pair<double, double>;
-
-// One frame of the game clock.
-inline constexpr double kFrame = 1.0 / 60.0;
 // Two events meant to happen at the same moment, or a fixed delay apart,
 // are at most this far apart in the trace (one frame and rounding).
 inline constexpr double kTimeSlack = kFrame + 1e-6;
@@ -82,15 +86,6 @@ void openActivity(Session& session, int level, bool fromLevelScreen = false);
 // Appends the back key and waits until the level screen's fade is over.
 void backToLevelScreen(Session& session);
 
-// A sound effect as the trace recorded it.
-struct Sound {
-    double t;
-    std::string file;
-};
-// Every sound effect started at or after game time `from`, in order.
-std::vector<Sound> soundsFrom(const RunResult& run, double from);
-// The files of those sounds.
-std::vector<std::string> soundFiles(const std::vector<Sound>& sounds);
 // The first sound called `file` at or after `from`; fails the test if none.
 Sound firstSound(const RunResult& run, const std::string& file, double from);
 // Number of sounds called `file` at or after `from`.
@@ -107,23 +102,14 @@ std::vector<double> sceneStarts(const RunResult& run, const std::string& layerCl
 std::vector<std::vector<int>> loggedOrders(const RunResult& run, const std::string& layerClass,
                                            int count);
 
-// The phone's rand() from its unseeded state, and the order that the quizzes'
-// rejection-sampling shuffle makes from it: an independent reference.
-class PhoneRand {
-public:
-    long next();
-    // 0 .. count - 1 shuffled as the quizzes shuffle their questions.
-    std::vector<int> shuffledOrder(int count);
-
-private:
-    unsigned long long state_ = 0x1234ABCD330EULL;
-};
-
 // The number of a node's `scale` field.
 double scaleX(const json& node);
 double scaleY(const json& node);
 // Middle of a node's box.
 Point middle(const json& node);
+// The first label of a dump written in `fontSize` points; fails the test if
+// there is none.
+json labelOfSize(const json& dump, double fontSize);
 
 // A folder with every bundled asset, where the files named in `replaced`
 // (key) are copies of other bundled files (value) instead.

@@ -79,7 +79,8 @@ struct ColourQuiz {
 TEST(ColourQuiz, FirstVisitAsksTheSecondEntryOfItsOrder) {
     ColourQuiz quiz;
     const RunResult run = quiz.session.run();
-    EXPECT_EQ(quiz.order, PhoneRand().shuffledOrder(kCount)) << "drawn from the phone's rand";
+    PhoneRand rng;
+    EXPECT_EQ(quiz.order, drawOrder(rng, kCount)) << "drawn from the phone's rand";
     const int p = quiz.picture(1);
 
     const json dump = run.lastDump();

@@ -129,7 +129,8 @@ TEST(CountingQuiz, PosesItsQuestionWithObjectsAndThreeSpokenParts) {
 
     const std::vector<Question> qs = questions(run);
     ASSERT_EQ(qs.size(), 1u);
-    EXPECT_EQ(qs[0].order, PhoneRand().shuffledOrder(kCount)) << "drawn from the phone's rand";
+    PhoneRand rng;
+    EXPECT_EQ(qs[0].order, drawOrder(rng, kCount)) << "drawn from the phone's rand";
     expectObjects(run.dump(0), 6, qs[0].count, kScales[qs[0].count - 1]);
 
     const double t0 = qs[0].built;

@@ -43,11 +43,7 @@ std::string voice(int n) {
 
 // The keyboard's word label (the only 110-point label of the scene).
 json wordLabel(const json& dump) {
-    for (const json& node : findNodes(dump, "type", "Label")) {
-        if (node.value("font_size", 0.0) == 110.0) return node;
-    }
-    ADD_FAILURE() << "no word label";
-    return json::object();
+    return labelOfSize(dump, 110.0);
 }
 
 // A session standing in the number keyboard, taps free; `keys` holds a dump

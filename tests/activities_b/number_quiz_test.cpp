@@ -34,11 +34,7 @@ std::string voice(int n) {
 
 // The quiz's word label (the only 150-point label of the scene).
 json wordLabel(const json& dump) {
-    for (const json& node : findNodes(dump, "type", "Label")) {
-        if (node.value("font_size", 0.0) == 150.0) return node;
-    }
-    ADD_FAILURE() << "no word label";
-    return json::object();
+    return labelOfSize(dump, 150.0);
 }
 std::string wordOn(const json& dump) {
     return wordLabel(dump).value("text", std::string());
@@ -85,7 +81,8 @@ TEST(NumberQuiz, OpensOnTheFirstEntryOfAFreshOrderSilently) {
     ASSERT_EQ(starts.size(), 1u);
 
     // Nothing drew from the phone's rand before: the order is its first shuffle.
-    EXPECT_EQ(quiz.order, PhoneRand().shuffledOrder(kCount));
+    PhoneRand rng;
+    EXPECT_EQ(quiz.order, drawOrder(rng, kCount));
     const json dump = run.lastDump();
     const json label = wordLabel(dump);
     EXPECT_EQ(label.value("text", std::string()), kWords[quiz.order[0]]) << "phas_2_Value is 0";

@@ -79,7 +79,9 @@ TEST_F(JniHelperTest, FailedLookupsReturnFalseWithNothingPending) {
         {"", "abs", "(I)I"},                     // empty class name
     };
     for (bool withLoader : {false, true}) {
-        if (withLoader) ASSERT_TRUE(JniHelper::captureClassLoader(env, nullptr));
+        if (withLoader) {
+            ASSERT_TRUE(JniHelper::captureClassLoader(env, nullptr));
+        }
         for (const Case& c : cases) {
             JniMethodInfo info;
             EXPECT_FALSE(JniHelper::getStaticMethodInfo(info, c.cls, c.method, c.sig))

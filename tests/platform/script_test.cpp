@@ -64,6 +64,7 @@ TEST(ScriptParser, BadLinesNameTheirLine) {
         {"wait -1", 1, "wait"},
         {"wait nan", 1, "wait"},
         {"wait inf", 1, "wait"},
+        {"wait 1e300", 1, "wait"},  // would overflow the frame count
         {"wait", 1, "takes 1 argument"},
         {"wait 1 2", 1, "takes 1 argument, got 2"},
         {"frames 1.5", 1, "frames"},

@@ -11,6 +11,8 @@
 
 namespace engine::headless {
 
+constexpr double kMaxWaitSeconds = 365.0 * 24 * 3600;
+
 namespace {
 
 using Kind = Command::Kind;
@@ -128,8 +130,11 @@ Script parseScript(const std::string& text) {
             case Args::None:
                 break;
             case Args::Seconds:
-                if (!toDouble(tokens[1], cmd.seconds) || cmd.seconds < 0) {
-                    fail("wait needs seconds >= 0, got '" + tokens[1] + "'");
+                // A year of game time is far beyond any run; the bound keeps
+                // the frame count a sane whole number.
+                if (!toDouble(tokens[1], cmd.seconds) || !(cmd.seconds >= 0) ||
+                    cmd.seconds > kMaxWaitSeconds) {
+                    fail("wait needs seconds from 0 to 31536000, got '" + tokens[1] + "'");
                     return script;
                 }
                 break;

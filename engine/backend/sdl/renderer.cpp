@@ -263,19 +263,13 @@ void Renderer::drawText(const std::string& fontFile, float fontSize, const std::
     if (text.empty()) return;
     const Size s = measureText(fontFile, fontSize, text);
     if (s.width <= 0 || s.height <= 0) return;
-    Quad q;
-    const float x0 = centre.x - s.width * 0.5f, y0 = centre.y - s.height * 0.5f;
-    q.corner[0] = {x0, y0};
-    q.corner[1] = {x0 + s.width, y0};
-    q.corner[2] = {x0 + s.width, y0 + s.height};
-    q.corner[3] = {x0, y0 + s.height};
-    q.uv[0] = {0, 1};
-    q.uv[1] = {1, 1};
-    q.uv[2] = {1, 0};
-    q.uv[3] = {0, 0};
-    q.color = color;
+    // The text's box, moved so that its middle lies on `centre`.
+    Affine place;
+    place.tx = centre.x - s.width * 0.5f;
+    place.ty = centre.y - s.height * 0.5f;
     RenderList list;
-    list.add(TextureKey{TextureKey::Kind::Text, fontFile, text, fontSize}, q);
+    list.add(TextureKey{TextureKey::Kind::Text, fontFile, text, fontSize},
+             makeQuad(place, s, color));
     drawList(list);
 }
 

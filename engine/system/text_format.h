@@ -1,0 +1,18 @@
+// engine/system/text_format.h - printf-style formatting into a std::string.
+//
+// Shared by the engine's log and the desktop stand-in of the Android log,
+// which both format a caller's variadic arguments in full, however long.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace engine {
+
+// Formats `format` with `args` and returns the whole text. `length` receives
+// vsnprintf's answer: the text's byte count, or a negative value when the
+// format cannot be written (the text is then empty). The caller still owns
+// `args` and ends it.
+std::string formatText(const char* format, va_list args, int& length);
+
+}  // namespace engine
