@@ -91,7 +91,10 @@ public:
     void setIgnoreAnchorForPosition(bool v) { ignoreAnchorForPosition_ = v; }
     bool ignoresAnchorForPosition() const { return ignoreAnchorForPosition_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     float scaleX() const { return scaleX_; }

@@ -30,8 +30,8 @@ public:
 
     // Finds the static method `method` with signature `sig` on `className`.
     // On failure returns false with any pending Java exception cleared.
-    static bool getStaticMethodInfo(JniMethodInfo& info, const char* className,
-                                    const char* method, const char* sig);
+    static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* method,
+                                    const char* sig);
     // If a Java exception is pending: logs it (class and message) under
     // `context`, clears it and returns true.
     static bool checkAndClearException(JNIEnv* env, const char* context);

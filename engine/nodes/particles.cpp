@@ -2,10 +2,10 @@
 #include "engine/nodes/particles.h"
 
 #include <algorithm>
-#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <pugixml.hpp>
 
@@ -149,7 +149,8 @@ ParticleConfig parseParticleFile(const std::string& text, bool* ok) {
 // a scene may start a burst on every tap, and that must not touch the disk
 // (or log a bad file again) each time.
 static const ParticleConfig& particleFileConfig(const std::string& file) {
-    static std::map<std::string, ParticleConfig>& cache = *new std::map<std::string, ParticleConfig>;
+    static std::map<std::string, ParticleConfig>& cache =
+        *new std::map<std::string, ParticleConfig>;
     const std::string path = assetPath(file);
     const std::string key = path.empty() ? "\n" + file : path;  // unsafe names have no path
     if (auto it = cache.find(key); it != cache.end()) return it->second;

@@ -17,8 +17,8 @@ class Node;
 // Identifies what a quad samples: an image file, or a text rendered in a font.
 struct TextureKey {
     enum class Kind { Image, Text, Solid } kind = Kind::Image;
-    std::string file;      // image file, or the font file for text
-    std::string text;      // text for Kind::Text
+    std::string file;       // image file, or the font file for text
+    std::string text;       // text for Kind::Text
     float fontSize = 0.0f;  // for Kind::Text
     bool operator==(const TextureKey&) const = default;
 };

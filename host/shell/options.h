@@ -15,12 +15,12 @@ namespace tovimo::shell {
 
 struct Options {
     bool headless = false;
-    std::string script;        // file, or "-" for standard input
-    std::string trace;         // "" = standard output (headless) / no trace (window)
-    std::string dataDir;       // "" = the per-user data folder
-    std::string assetsDir;     // "" = the bundled assets
+    std::string script;     // file, or "-" for standard input
+    std::string trace;      // "" = standard output (headless) / no trace (window)
+    std::string dataDir;    // "" = the per-user data folder
+    std::string assetsDir;  // "" = the bundled assets
     int frameWidth = 1024, frameHeight = 768;
-    std::string host;          // "" = scripted (headless) or desktop (window)
+    std::string host;  // "" = scripted (headless) or desktop (window)
     double hostScale = 1.0;
     long hostScaleAfter = 0;
     std::vector<uint32_t> arc4random;

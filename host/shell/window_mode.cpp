@@ -1,8 +1,6 @@
 // Playing in a real window, and the software renderer behind headless shots.
 #include "host/shell/window_mode.h"
 
-#include <string>
-
 #include <SDL.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/sdl/mixer_audio.h"

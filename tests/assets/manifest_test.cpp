@@ -101,7 +101,9 @@ const Pattern kManifest[] = {
     {"like.plist", 0, 0},
 };
 
-bool hasNumber(const char* format) { return std::string(format).find("%d") != std::string::npos; }
+bool hasNumber(const char* format) {
+    return std::string(format).find("%d") != std::string::npos;
+}
 
 std::string expand(const char* format, int n) {
     std::string s(format);
@@ -215,7 +217,8 @@ TEST(AssetManifestCoverage, EveryLiteralInTheGameIsListed) {
     const std::regex literal(R"re("([^"\\]+\.(png|jpg|mp3|ttf|plist))")re");
     int literalsSeen = 0;
     for (const char* dir : {"app", "screens", "activities", "bridge"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(std::string(TOVIMO_SOURCE_DIR) + "/" + dir)) {
+        for (const auto& entry :
+             fs::recursive_directory_iterator(std::string(TOVIMO_SOURCE_DIR) + "/" + dir)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path());
             std::string line;
@@ -226,11 +229,13 @@ TEST(AssetManifestCoverage, EveryLiteralInTheGameIsListed) {
                 if (first != std::string::npos &&
                     (line.compare(first, 2, "//") == 0 || line.compare(first, 1, "*") == 0))
                     continue;  // comments may show example names
-                for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
+                for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end;
+                     ++it) {
                     const std::string name = (*it)[1];
                     ++literalsSeen;
-                    const bool listed = name.find("%d") != std::string::npos ? formats.count(name) > 0
-                                                                            : names.count(name) > 0;
+                    const bool listed = name.find("%d") != std::string::npos
+                                            ? formats.count(name) > 0
+                                            : names.count(name) > 0;
                     EXPECT_TRUE(listed) << entry.path().filename().string() << ":" << lineNo
                                         << " loads \"" << name << "\", which the manifest lacks";
                 }

@@ -108,7 +108,8 @@ TEST_P(TransitionTest, OldSceneEndsWhenTheTransitionIsOver) {
     // A callback the old scene had pending must not change the scene while
     // the transition takes it away.
     int lateCalls = 0;
-    spinner->scheduleOnce("late", [&](float) { ++lateCalls; }, 0.1f);
+    spinner->scheduleOnce(
+        "late", [&](float) { ++lateCalls; }, 0.1f);
     NodeHandle oldHandle(oldScene);
 
     Scene* next = Scene::create();

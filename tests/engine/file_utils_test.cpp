@@ -20,8 +20,8 @@ TEST(ImageHeader, ReadsPngAndJpegSizes) {
 // A header that claims an absurd size is corrupt: a sprite sized from it would
 // ask the renderer for gigabytes.
 TEST(ImageHeader, RejectsSizesNoPictureHas) {
-    for (const std::string& bytes : {pngHeader(1, 70000), pngHeader(40000, 40000),
-                                     pngHeader(0, 10), jpegHeader(20000, 8)}) {
+    for (const std::string& bytes :
+         {pngHeader(1, 70000), pngHeader(40000, 40000), pngHeader(0, 10), jpegHeader(20000, 8)}) {
         EXPECT_FALSE(imageSizeFromBytes(bytes).has_value()) << bytes.size();
     }
 }

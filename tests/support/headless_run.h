@@ -29,7 +29,7 @@ struct RunResult {
     int exitCode = -1;
     std::vector<json> events;  // every trace line, parsed
     std::string stderrText;
-    std::string dataDir;       // the folder the run used
+    std::string dataDir;  // the folder the run used
 
     // Every event with "ev" == ev.
     std::vector<json> all(const std::string& ev) const;

@@ -13,14 +13,26 @@
 namespace engine::headless {
 
 struct Command {
-    enum class Kind { Wait, Frames, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
-                      Dump, Shot };
+    enum class Kind {
+        Wait,
+        Frames,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Cancel,
+        Key,
+        Background,
+        Foreground,
+        Dump,
+        Shot
+    };
     Kind kind;
     int line = 0;
-    double seconds = 0;   // wait
-    long frames = 0;      // frames
-    float x = 0, y = 0;   // tap/down/move/up (design space, origin bottom left)
-    std::string arg;      // key name, shot file
+    double seconds = 0;  // wait
+    long frames = 0;     // frames
+    float x = 0, y = 0;  // tap/down/move/up (design space, origin bottom left)
+    std::string arg;     // key name, shot file
 };
 
 struct ParseError {
