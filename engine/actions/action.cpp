@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/actions/action_manager.h"
 #include "engine/core/node.h"
 #include "engine/nodes/sprite.h"
 #include "engine/system/log.h"
@@ -13,9 +14,6 @@ namespace engine {
 
 namespace {
 
-// An action ends on the step where its elapsed time comes this close to the
-// duration; summing frames of 1/60 s leaves rounding of about 1e-16.
-constexpr double kEndSlack = 1e-9;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // Linear blend that lands exactly on `to` at t = 1 (eased t may overshoot 1).
@@ -250,7 +248,7 @@ private:
 
 // Runs its actions one after another within the same steps: the time one
 // action leaves over goes to the next, and instant actions that are reached
-// run at once, in order.
+// run at once, in order. Once a callback stops it, nothing after it runs.
 class Sequence : public Action {
 public:
     explicit Sequence(std::vector<ActionPtr> items) : items_(std::move(items)) {}
@@ -264,6 +262,7 @@ public:
         while (index_ < items_.size()) {
             Action& current = *items_[index_];
             left = current.step(left);
+            if (ActionManager::instance().isCurrentStopped()) return 0.0;
             if (!current.done()) return 0.0;
             if (++index_ < items_.size()) items_[index_]->start(target_);
         }
@@ -303,6 +302,7 @@ public:
     double step(double dt) override {
         double left = inner_->step(dt);
         for (int rounds = 0; inner_->done(); ++rounds) {
+            if (ActionManager::instance().isCurrentStopped()) break;
             inner_->start(target_);
             if (inner_->duration() <= 0.0 || rounds >= 1000) break;
             left = inner_->step(left);
@@ -346,7 +346,7 @@ void IntervalAction::start(Node* target) {
 double IntervalAction::step(double dt) {
     if (done_) return dt;
     elapsed_ += dt;
-    if (duration_ <= 0.0 || elapsed_ >= duration_ - kEndSlack) {
+    if (duration_ <= 0.0 || elapsed_ >= duration_ - reachSlack(duration_)) {
         done_ = true;
         update(1.0f);
         return std::max(0.0, elapsed_ - std::max(duration_, 0.0));

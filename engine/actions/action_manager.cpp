@@ -20,19 +20,27 @@ Action* ActionManager::add(Node* target, ActionPtr action) {
     return raw;
 }
 
+void ActionManager::markDead(std::size_t i) {
+    entries_[i].dead = true;
+    if (i == current_) currentStopped_ = true;
+}
+
 void ActionManager::removeAllFor(const Node* target) {
     bool any = false;
-    for (Entry& e : entries_) {
-        if (e.target == target && !e.dead) e.dead = any = true;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].target == target && !entries_[i].dead) {
+            markDead(i);
+            any = true;
+        }
     }
     if (any && !updating_) compact();
 }
 
 void ActionManager::remove(Action* action) {
     if (!action) return;
-    for (Entry& e : entries_) {
-        if (e.action.get() == action && !e.dead) {
-            e.dead = true;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].action.get() == action && !entries_[i].dead) {
+            markDead(i);
             if (!updating_) compact();
             return;
         }
@@ -62,7 +70,11 @@ void ActionManager::update(double dt) {
         // removes it from the tree.
         NodePtr keep = target->weak_from_this().lock();
         Action* action = entries_[i].action.get();
+        current_ = i;
+        currentStopped_ = false;
         action->step(dt);
+        current_ = kNone;
+        currentStopped_ = false;
         if (action->done()) entries_[i].dead = true;
     }
     updating_ = false;
@@ -90,6 +102,8 @@ void ActionManager::reset() {
     std::vector<Entry> old;
     old.swap(entries_);
     updating_ = false;
+    current_ = kNone;
+    currentStopped_ = false;
     old.clear();
 }
 

@@ -25,6 +25,10 @@ public:
     void update(double dt);
     void reset();
     std::size_t size() const;
+    // True while an action advances after it was stopped from inside its own
+    // step (a callback in it stopped its node's actions or removed the node).
+    // Combining actions check it so that nothing after that callback runs.
+    bool isCurrentStopped() const { return currentStopped_; }
 
 private:
     struct Entry {
@@ -35,8 +39,13 @@ private:
     };
     // Drops dead entries; their actions are freed after the list is whole.
     void compact();
+    // Marks entry `i` dead, noting when it is the one advancing right now.
+    void markDead(std::size_t i);
     std::vector<Entry> entries_;
     bool updating_ = false;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t current_ = kNone;  // index of the entry advancing now
+    bool currentStopped_ = false;
 };
 
 }  // namespace engine

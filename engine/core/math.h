@@ -87,4 +87,13 @@ struct Affine {
 // of 1/60 s add up to them exactly.
 double decimalValue(float v);
 
+// How close a sum of frame times must come to a duration given as a float to
+// count as having reached it. Summed frames of 1/60 s carry rounding of about
+// 1e-16, and a duration computed in float (1.0f / 60, 1.0f / 3) lies up to
+// one float step (6e-8 of it) above the whole number of frames it stands for;
+// both stay far below a frame.
+constexpr double reachSlack(double duration) {
+    return 1e-9 + (duration > 0.0 ? duration : 0.0) * 1.5e-7;
+}
+
 }  // namespace engine

@@ -25,25 +25,69 @@ std::vector<NodePtr>& pool() {
     return *nodes;
 }
 
+// A local transform kept in double: conversions chain these through every
+// ancestor and round to float once at the end, so that a point taken to node
+// space and back lands on the float it started from.
+struct PreciseAffine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    // this * o: applies `o` first, then `this`.
+    PreciseAffine operator*(const PreciseAffine& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    void apply(double& x, double& y) const {
+        const double nx = a * x + c * y + tx;
+        y = b * x + d * y + ty;
+        x = nx;
+    }
+    // The inverse (identity when singular, like Affine::inverse).
+    PreciseAffine inverse() const {
+        const double det = a * d - b * c;
+        if (det == 0.0) return {};
+        const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+        return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+    }
+    Affine toFloat() const {
+        Affine t;
+        t.a = static_cast<float>(a);
+        t.b = static_cast<float>(b);
+        t.c = static_cast<float>(c);
+        t.d = static_cast<float>(d);
+        t.tx = static_cast<float>(tx);
+        t.ty = static_cast<float>(ty);
+        return t;
+    }
+};
+
 // Rotation and scale about the origin, then a shift by `-pivot`, then a move
-// by `offset`: offset * R * S * translate(-pivot). Built in double so that the
-// matrix and its inverse agree as closely as floats allow.
-Affine composeLocal(Vec2 offset, Vec2 pivot, float rotation, float sx, float sy) {
-    const double rad = static_cast<double>(rotation) * std::numbers::pi / 180.0;
+// by `offset`: offset * R * S * translate(-pivot).
+PreciseAffine composeLocal(Vec2 offset, Vec2 pivot, float rotation, float sx, float sy) {
     double cs = 1.0, sn = 0.0;
     if (rotation != 0.0f) {
+        const double rad = static_cast<double>(rotation) * std::numbers::pi / 180.0;
         cs = std::cos(rad);
         sn = std::sin(rad);
     }
     // Clockwise in y-up space: x' = x cos + y sin, y' = -x sin + y cos.
     const double a = cs * sx, b = -sn * sx, c = sn * sy, d = cs * sy;
-    Affine t;
-    t.a = static_cast<float>(a);
-    t.b = static_cast<float>(b);
-    t.c = static_cast<float>(c);
-    t.d = static_cast<float>(d);
-    t.tx = static_cast<float>(offset.x - (a * pivot.x + c * pivot.y));
-    t.ty = static_cast<float>(offset.y - (b * pivot.x + d * pivot.y));
+    return {
+        a, b, c, d, offset.x - (a * pivot.x + c * pivot.y), offset.y - (b * pivot.x + d * pivot.y)};
+}
+
+// The node's local transform (node space -> parent space) in double.
+PreciseAffine localTransform(const Node& n) {
+    const Vec2 anchor = n.anchorPoint();
+    const Size size = n.contentSize();
+    const Vec2 anchorPx{anchor.x * size.width, anchor.y * size.height};
+    const Vec2 offset = n.ignoresAnchorForPosition() ? n.position() + anchorPx : n.position();
+    return composeLocal(offset, anchorPx, n.rotation(), n.scaleX(), n.scaleY());
+}
+
+// Node space -> world space, through every ancestor, in double.
+PreciseAffine worldTransform(const Node& n) {
+    PreciseAffine t = localTransform(n);
+    for (const Node* up = n.parent(); up; up = up->parent()) t = localTransform(*up) * t;
     return t;
 }
 
@@ -186,40 +230,36 @@ void Node::setLocalZOrder(int z) {
 // --- transform ----------------------------------------------------------------
 
 Affine Node::nodeToParentTransform() const {
-    const Vec2 anchorPx{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-    const Vec2 offset = ignoreAnchorForPosition_ ? position_ + anchorPx : position_;
-    return composeLocal(offset, anchorPx, rotation_, scaleX_, scaleY_);
+    return localTransform(*this).toFloat();
 }
 
 Affine Node::parentToNodeTransform() const {
-    return nodeToParentTransform().inverse();
+    return localTransform(*this).inverse().toFloat();
 }
 
 Affine Node::nodeToWorldTransform() const {
-    Affine t = nodeToParentTransform();
-    for (const Node* up = parent_; up; up = up->parent_) t = up->nodeToParentTransform() * t;
-    return t;
+    return worldTransform(*this).toFloat();
 }
 
 Affine Node::worldToNodeTransform() const {
-    return nodeToWorldTransform().inverse();
+    return worldTransform(*this).inverse().toFloat();
 }
 
 Vec2 Node::convertToNodeSpace(Vec2 world) const {
-    // Undo each transform from the root down, one inverse at a time: this is
-    // the exact mirror of convertToWorldSpace, which applies them bottom up.
+    // Undo each ancestor's transform from the root down, in double, rounding
+    // once: the mirror of convertToWorldSpace, which applies them bottom up.
     std::vector<const Node*> chain;
     for (const Node* n = this; n; n = n->parent_) chain.push_back(n);
-    Vec2 p = world;
+    double x = world.x, y = world.y;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        p = (*it)->parentToNodeTransform().apply(p);
-    return p;
+        localTransform(**it).inverse().apply(x, y);
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 Vec2 Node::convertToWorldSpace(Vec2 local) const {
-    Vec2 p = local;
-    for (const Node* n = this; n; n = n->parent_) p = n->nodeToParentTransform().apply(p);
-    return p;
+    double x = local.x, y = local.y;
+    for (const Node* n = this; n; n = n->parent_) localTransform(*n).apply(x, y);
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 Rect Node::boundingBox() const {

@@ -14,8 +14,6 @@ namespace engine {
 
 namespace {
 
-// A transition is over when its elapsed time comes this close to its length.
-constexpr double kEndSlack = 1e-9;
 constexpr Size kDefaultDesignSize{1024, 768};
 
 const char* transitionName(TransitionKind kind) {
@@ -158,7 +156,7 @@ void Director::stepFrame(double dt) {
     //    pending change (plain, or the start of a transition).
     if (outgoing_ && !paused_) {
         transitionElapsed_ += dt;
-        if (transitionElapsed_ >= transitionDuration_ - kEndSlack) {
+        if (transitionElapsed_ >= transitionDuration_ - reachSlack(transitionDuration_)) {
             endScene(outgoing_);
             transition_ = TransitionKind::None;
         }

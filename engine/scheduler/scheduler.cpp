@@ -7,12 +7,6 @@
 
 namespace engine {
 
-namespace {
-// A timer is due when its time comes this close; frames of 1/60 s summed up
-// carry rounding of about 1e-16.
-constexpr double kDueSlack = 1e-9;
-}  // namespace
-
 Scheduler& Scheduler::instance() {
     // Never destroyed: nodes freed at process exit still find it.
     static auto* scheduler = new Scheduler();
@@ -83,12 +77,12 @@ void Scheduler::update(double dt) {
         t->elapsed += dt;
         double firedAfter = 0.0;
         if (!t->started) {
-            if (t->elapsed < t->delay - kDueSlack) continue;
+            if (t->elapsed < t->delay - reachSlack(t->delay)) continue;
             t->started = true;
             firedAfter = t->elapsed;
             t->elapsed = std::max(0.0, t->elapsed - t->delay);
         } else {
-            if (t->elapsed < t->interval - kDueSlack) continue;
+            if (t->elapsed < t->interval - reachSlack(t->interval)) continue;
             firedAfter = t->elapsed;
             t->elapsed = t->interval > 0.0 ? std::max(0.0, t->elapsed - t->interval) : 0.0;
             // Never fire twice in a frame: a long frame does not cause a burst.

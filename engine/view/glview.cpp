@@ -72,12 +72,19 @@ void GLView::updateScale() {
     scaleY_ = frame_.height / design_.height;
 }
 
+// Both directions work from the two sizes in double and round once, rather
+// than through the rounded float factors, so that they stay exact inverses of
+// each other for frame sizes such as 800 x 600 or 1280 x 800.
 Vec2 GLView::viewToDesign(Vec2 view) const {
-    return {view.x / scaleX_, design_.height - view.y / scaleY_};
+    const double dw = design_.width, dh = design_.height;
+    const double fw = frame_.width, fh = frame_.height;
+    return {static_cast<float>(view.x * dw / fw), static_cast<float>(dh - view.y * dh / fh)};
 }
 
 Vec2 GLView::designToView(Vec2 design) const {
-    return {design.x * scaleX_, (design_.height - design.y) * scaleY_};
+    const double dw = design_.width, dh = design_.height;
+    const double fw = frame_.width, fh = frame_.height;
+    return {static_cast<float>(design.x * fw / dw), static_cast<float>((dh - design.y) * fh / dh)};
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 // Timing and ordering of actions as the game relies on them.
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,12 @@ TEST_P(ActionEndTest, EndsOnTheFrameAtStartPlusDuration) {
 INSTANTIATE_TEST_SUITE_P(Durations, ActionEndTest,
                          ::testing::Values(DurationCase{0.2f, 12}, DurationCase{0.5f, 30},
                                            DurationCase{0.8f, 48}, DurationCase{1.0f, 60},
-                                           DurationCase{13.0f, 780}));
+                                           DurationCase{13.0f, 780},
+                                           // Whole frames computed in float lie a
+                                           // float step above the frame boundary.
+                                           DurationCase{1.0f / 60, 1}, DurationCase{1.0f / 30, 2},
+                                           DurationCase{7.0f / 60, 7}, DurationCase{1.0f / 3, 20},
+                                           DurationCase{1.0f / 12 * 7, 35}));
 
 TEST_F(ActionTest, FreshActionCountsAndFirstMovesOnTheNextFrame) {
     node_->runAction(act::moveBy(1.0f, {60, 0}));
@@ -113,6 +120,81 @@ TEST_F(ActionTest, RepeatForeverCarriesTimeIntoTheNextRound) {
     EXPECT_NEAR(node_->position().x, 100.0f, 1e-3);
     EXPECT_EQ(node_->numberOfRunningActions(), 1);
 }
+
+// Rounds of a repeat-forever land on whole frames, however many have run.
+struct CycleCase {
+    float itemSeconds;  // each of the two delays of a round
+    int framesPerRound;
+    int rounds;
+};
+
+class RepeatDriftTest : public ActionTest, public ::testing::WithParamInterface<CycleCase> {};
+
+TEST_P(RepeatDriftTest, EveryRoundEndsOnItsOwnFrame) {
+    const CycleCase c = GetParam();
+    std::vector<uint64_t> endedOn;
+    node_->runAction(act::repeatForever(
+        act::seq(act::delay(c.itemSeconds), act::delay(c.itemSeconds),
+                 act::call([&] { endedOn.push_back(director().frameCount()); }))));
+    const uint64_t start = director().frameCount();
+    frames(c.framesPerRound * c.rounds);
+    ASSERT_EQ(endedOn.size(), static_cast<std::size_t>(c.rounds));
+    for (int i = 0; i < c.rounds; ++i) {
+        ASSERT_EQ(endedOn[i] - start, static_cast<uint64_t>((i + 1) * c.framesPerRound))
+            << "round " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, RepeatDriftTest,
+                         ::testing::Values(CycleCase{1.0f, 120, 600}, CycleCase{0.35f, 42, 1000},
+                                           CycleCase{1.0f / 30, 4, 3000}));
+
+// A callback that stops its own action: nothing after it in the chain runs,
+// neither in the same step nor later.
+struct StopCase {
+    const char* what;
+    void (*stop)(Node* node, Action* self);
+};
+
+class StopFromCallbackTest : public ActionTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopFromCallbackTest, NothingAfterTheCallbackRuns) {
+    const StopCase c = GetParam();
+    const NodeHandle node(node_);
+    Action* self = nullptr;
+    int later = 0, rounds = 0;
+    auto stopper = [&] {
+        ++rounds;
+        if (auto* n = node.get()) c.stop(n, self);
+    };
+    // Straight chain: the next callback is due in the very same step.
+    self = node_->runAction(act::seq(act::call(stopper), act::call([&] { ++later; })));
+    frames(3);
+    EXPECT_EQ(rounds, 1) << c.what;
+    EXPECT_EQ(later, 0) << c.what;
+    if (!node) return;  // the node went with its parent
+    // Inside a repeat: the round is cut short and no new round starts.
+    rounds = 0;
+    self = node_->runAction(act::repeatForever(act::seq(
+        act::delay(0.05f), act::call(stopper), act::call([&] { ++later; }), act::delay(0.0f))));
+    frames(30);
+    EXPECT_EQ(rounds, 1) << c.what;
+    EXPECT_EQ(later, 0) << c.what;
+    EXPECT_EQ(node_->numberOfRunningActions(), 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopFromCallbackTest,
+    ::testing::Values(StopCase{"stopAllActions", [](Node* n, Action*) { n->stopAllActions(); }},
+                      StopCase{"stopAction", [](Node* n, Action* a) { n->stopAction(a); }},
+                      StopCase{"removeFromParent", [](Node* n, Action*) { n->removeFromParent(); }},
+                      StopCase{"parent removed",
+                               [](Node* n, Action*) { n->parent()->removeFromParent(); }}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 TEST_F(ActionTest, RepeatForeverOfAnInstantActionRunsOncePerFrame) {
     int calls = 0;

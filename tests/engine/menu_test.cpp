@@ -150,6 +150,61 @@ TEST_F(MenuTest, ACallbackMayRemoveTheWholeMenu) {
     EXPECT_FALSE(menu);
 }
 
+TEST_F(MenuTest, ChangingTheImageKeepsPlaceScaleAndAnchor) {
+    enginetest::writeFile(dir_ / "wide.png", enginetest::pngHeader(200, 40));
+    item_->setPosition(30, -20);
+    item_->setScale(0.5f, 2.0f);
+    item_->setAnchorPoint({0.25f, 0.5f});
+    item_->setNormalImage("wide.png");
+    EXPECT_EQ(item_->contentSize(), Size(200, 40));
+    EXPECT_EQ(item_->position(), Vec2(30, -20));
+    EXPECT_EQ(item_->scaleX(), 0.5f);
+    EXPECT_EQ(item_->scaleY(), 2.0f);
+    EXPECT_EQ(item_->anchorPoint(), Vec2(0.25f, 0.5f));
+    // The anchor point stays where the position puts it: (512 + 30, 384 - 20).
+    const Vec2 anchorWorld = item_->convertToWorldSpace({50, 20});
+    EXPECT_NEAR(anchorWorld.x, 542.0f, 1e-3);
+    EXPECT_NEAR(anchorWorld.y, 364.0f, 1e-3);
+}
+
+// Device frame sizes: the touch arrives in the frame's pixels, the layer is
+// scaled in towards its top edge and turned; the hit test must follow all of it.
+struct FrameCase {
+    Size frame;
+    float layerScaleY;
+    float layerRotation;
+};
+
+class MenuUnderFrameTest : public MenuTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(MenuUnderFrameTest, TouchesJustInsideFireAndJustOutsideDoNot) {
+    const FrameCase c = GetParam();
+    view_->setFrameSize(c.frame);
+    layer_->setAnchorPoint({0.5f, 1.0f});
+    layer_->setScale(1.0f, c.layerScaleY);
+    layer_->setRotation(c.layerRotation);
+    // Points in the button's own space, taken to the screen and then to pixels.
+    const struct {
+        Vec2 local;
+        int fires;
+    } points[] = {{{50, 50}, 1}, {{1, 1}, 1},    {{99, 99}, 1}, {{1, 99}, 1},
+                  {{-1, 50}, 0}, {{101, 50}, 0}, {{50, -1}, 0}, {{50, 101}, 0}};
+    for (const auto& p : points) {
+        fired_ = 0;
+        const Vec2 pixel = director().convertToUI(item_->convertToWorldSpace(p.local));
+        EventDispatcher::instance().dispatchTouch(TouchPhase::Began, pixel);
+        EventDispatcher::instance().dispatchTouch(TouchPhase::Ended, pixel);
+        EXPECT_EQ(fired_, p.fires) << "local " << p.local.x << "," << p.local.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MenuUnderFrameTest,
+                         ::testing::Values(FrameCase{{2048, 1536}, 0.75f, 0.0f},
+                                           FrameCase{{800, 600}, 0.75f, 0.0f},
+                                           FrameCase{{800, 600}, 0.8f, 12.0f},
+                                           FrameCase{{1280, 800}, 0.9f, -30.0f},
+                                           FrameCase{{2048, 1536}, 1.0f, 90.0f}));
+
 TEST_F(MenuTest, AMenuAddedAgainListensAgain) {
     NodePtr keep = menu_->shared_from_this();
     menu_->removeFromParent();

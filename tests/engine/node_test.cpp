@@ -97,8 +97,10 @@ TEST_F(EngineTest, ConversionsRoundTripThroughNestedTransforms) {
     for (const Node* n : {static_cast<const Node*>(layer), static_cast<const Node*>(a),
                           static_cast<const Node*>(b)}) {
         for (Vec2 p : points) {
-            expectNear(n->convertToWorldSpace(n->convertToNodeSpace(p)), p, 2e-3f);
-            expectNear(n->convertToNodeSpace(n->convertToWorldSpace(p)), p, 2e-3f);
+            // Within one float step at the design size's scale (1.2e-4 at
+            // 1024): the conversions round once, not once per ancestor.
+            expectNear(n->convertToWorldSpace(n->convertToNodeSpace(p)), p, 1.3e-4f);
+            expectNear(n->convertToNodeSpace(n->convertToWorldSpace(p)), p, 1.3e-4f);
         }
     }
     // The composed matrix agrees with the step-by-step conversion.

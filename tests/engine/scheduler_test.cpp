@@ -53,7 +53,8 @@ TEST_P(DelayedOnceTest, FiresOnTheFrameAtScheduleTimePlusDelay) {
 INSTANTIATE_TEST_SUITE_P(Delays, DelayedOnceTest,
                          ::testing::Values(OnceCase{0.0f, 1}, OnceCase{0.2f, 12},
                                            OnceCase{1.0f, 60}, OnceCase{2.0f, 120},
-                                           OnceCase{10.0f, 600}));
+                                           OnceCase{10.0f, 600}, OnceCase{1.0f / 60, 1},
+                                           OnceCase{1.0f / 30, 2}, OnceCase{1.0f / 3, 20}));
 
 TEST_F(SchedulerTest, EveryFrameTimerMayUnscheduleItself) {
     int calls = 0;
