@@ -27,7 +27,8 @@ std::vector<NodePtr>& pool() {
 
 // A local transform kept in double: conversions chain these through every
 // ancestor and round to float once at the end, so that a point taken to node
-// space and back lands on the float it started from.
+// space and back comes within one float step of where it started (rounding
+// at every ancestor used to add a step per level).
 struct PreciseAffine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 

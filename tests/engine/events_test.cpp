@@ -66,6 +66,28 @@ TEST_F(EventTest, BeganGoesFromTheTopMostNodeDown) {
               (Log{"above:began", "inner:began", "first:began", "parent:began", "below:began"}));
 }
 
+// Mixed z at several depths: a negative child of a raised branch still sits
+// above everything of a lowered branch, and a raised child of a lowered
+// branch still sits below the layer itself.
+TEST_F(EventTest, NegativeZOrdersWithinItsOwnBranch) {
+    Node* raised = child(layer_, 2);
+    Node* lowered = child(layer_, -3);
+    Node* raisedBack = child(raised, -5);
+    Node* raisedFront = child(raised, 1);
+    Node* loweredFront = child(lowered, 4);
+    for (auto [n, name] : {std::pair<Node*, const char*>{layer_, "layer"},
+                           {raised, "raised"},
+                           {lowered, "lowered"},
+                           {raisedBack, "raisedBack"},
+                           {raisedFront, "raisedFront"},
+                           {loweredFront, "loweredFront"}}) {
+        listen(n, name, false);
+    }
+    tap();
+    EXPECT_EQ(log_, (Log{"raisedFront:began", "raised:began", "raisedBack:began", "layer:began",
+                         "loweredFront:began", "lowered:began"}));
+}
+
 TEST_F(EventTest, ASwallowingClaimStopsTheRestAndGetsTheWholeTouch) {
     Node* back = child(layer_, 0);
     Node* front = child(back, 0);  // drawn above its parent, so it hears first
