@@ -227,8 +227,16 @@ void DesktopHost::back() {
     closeCard();
 }
 
-bool DesktopHost::handleEvent(const SDL_Event& e, const std::function<Vec2(Vec2)>& toDesign) {
-    if (card_.kind == CardKind::None) return false;
+bool DesktopHost::handleEvent(const SDL_Event& e, const std::function<Vec2(Vec2)>& toDesign,
+                              engine::Size window) {
+    if (card_.kind == CardKind::None) {
+        fingerDown_ = false;
+        return false;
+    }
+    // A finger's position is a fraction of the window; the cards want points.
+    const auto fingerAt = [&] {
+        return toDesign({e.tfinger.x * window.width, e.tfinger.y * window.height});
+    };
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -246,10 +254,22 @@ bool DesktopHost::handleEvent(const SDL_Event& e, const std::function<Vec2(Vec2)
                 back();
             }
             return true;
+        case SDL_FINGERDOWN:
+            // The first finger presses like the mouse; further fingers are ignored.
+            if (!fingerDown_) {
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                press(fingerAt());
+            }
+            return true;
+        case SDL_FINGERUP:
+            if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                fingerDown_ = false;
+                release(fingerAt());
+            }
+            return true;
         case SDL_MOUSEMOTION:
         case SDL_KEYDOWN:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
         case SDL_FINGERMOTION:
             return true;
         default:

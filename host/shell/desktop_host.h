@@ -15,7 +15,8 @@
 // - At most one card is shown at a time; further requests wait in order (a
 //   request of a kind already waiting is dropped).
 // - While a card is shown the game gets no pointer or key input; the back key
-//   dismisses the card (the ad only once its close button is there).
+//   dismisses the card (the ad only once its close button is there). The
+//   mouse and the first finger press its buttons alike.
 // - The ad and the "would open" page stand for other screens covering the
 //   game, so the game is sent to the background while they are up, and comes
 //   back when they close (as a phone's activity would pause).
@@ -76,8 +77,10 @@ public:
     // Advances timers by `dt` seconds (the ad's close delay, the gate's hold).
     void update(double dt);
     // Offers a pointer or key event; true when a card took it. `toDesign`
-    // converts window points to the design space.
-    bool handleEvent(const SDL_Event& e, const std::function<engine::Vec2(engine::Vec2)>& toDesign);
+    // converts window points to the design space; `window` is the window's
+    // size in points, which turns a finger's 0..1 position into points.
+    bool handleEvent(const SDL_Event& e, const std::function<engine::Vec2(engine::Vec2)>& toDesign,
+                     engine::Size window);
     // Draws the banner and the current card over the game.
     void draw(engine::sdl::Renderer& renderer);
 
@@ -106,6 +109,9 @@ private:
     std::deque<Card> queue_;
     bool banner_ = false;
     bool covering_ = false;
+    // The finger that presses the card's buttons, while one is down.
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
 };
 
 // The sentence of a "would open" card for a page word ("share" -> ...).

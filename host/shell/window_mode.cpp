@@ -196,12 +196,15 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
 
     hooks.enterBackground = [&pause] { pause.setWindowAway(true); };
     hooks.enterForeground = [&pause] { pause.setWindowAway(false); };
-    hooks.onEvent = [&desktop](const SDL_Event& e) {
+    hooks.onEvent = [&desktop, &window](const SDL_Event& e) {
         if (!desktop) return false;
-        return desktop->handleEvent(e, [](engine::Vec2 p) {
-            engine::GLView* v = engine::Director::instance().openGLView();
-            return v ? v->viewToDesign(p) : engine::Vec2{p.x, 768.0f - p.y};
-        });
+        return desktop->handleEvent(
+            e,
+            [](engine::Vec2 p) {
+                engine::GLView* v = engine::Director::instance().openGLView();
+                return v ? v->viewToDesign(p) : engine::Vec2{p.x, 768.0f - p.y};
+            },
+            window->size());
     };
     hooks.beforeFrame = [&](double dt) {
         if (desktop) desktop->update(dt);
