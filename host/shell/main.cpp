@@ -25,18 +25,8 @@
 #define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
 #endif
 
-// Sanitizer defaults for this program: the JVM handles SIGSEGV itself (null
-// checks, stack banging), so ASan must leave that signal alone; the JVM's own
-// allocations at exit are not ours to report.
-extern "C" const char* __asan_default_options() {
-    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
-}
-// Native memory the JVM reaches only through its own heap, which the leak
-// checker does not scan (same list as tests/lsan.supp).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so.1\nleak:libnio.so\n"
-           "leak:libnet.so\n";
-}
+// This program hosts a Java VM.
+#include "host/shell/jvm_sanitizer_defaults.h"
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {

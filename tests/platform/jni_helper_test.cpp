@@ -9,16 +9,8 @@
 #include "engine/system/log.h"
 #include "tests/platform/trace_capture.h"
 
-// This program hosts a Java VM: ASan must leave SIGSEGV to it (the VM uses
-// it for null checks and stack banging), and the VM's own allocations are not
-// ours to report.
-extern "C" const char* __asan_default_options() {
-    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so.1\nleak:libnio.so\n"
-           "leak:libnet.so\n";
-}
+// This program hosts a Java VM.
+#include "host/shell/jvm_sanitizer_defaults.h"
 
 namespace {
 
