@@ -19,7 +19,7 @@ namespace engine::sdl {
 namespace {
 
 struct Kept {
-    std::string bytes;              // the file, until it is decoded
+    std::string bytes;               // the file, until it is decoded
     SDL_Surface* surface = nullptr;  // the decoded image, until it is taken
 };
 
