@@ -74,7 +74,7 @@ void Phase_3::buildContent() {
         word_label->setPosition(kWordPosition);
         word_label->setColor(engine::colors::black);
         word_label->setScale(0.0f);
-        word_label->runAction(growThenPulse());
+        word_pulse = word_label->runAction(growThenPulse());
     }
 }
 
@@ -132,12 +132,15 @@ void Phase_3::replay() {
 }
 
 // The word of the current question, growing from 0 and then pulsing. The
-// earlier questions' pulses keep running on the label; the newest action is
-// started last, so it is the one that sets the scale on every frame.
+// previous question's pulse is stopped first: it never ends by itself, and
+// left running it would only write a scale that the new action overwrites
+// in the same frame, so what is seen is the same and the label keeps one
+// action however many questions are asked.
 void Phase_3::showWord() {
     if (!word_label) return;
     const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
     word_label->setString(Choise_String[Rand_No_Create[cursor]]);
+    if (word_pulse) word_label->stopAction(word_pulse);
     word_label->setScale(0.0f);
-    word_label->runAction(growThenPulse());
+    word_pulse = word_label->runAction(growThenPulse());
 }

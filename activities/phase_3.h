@@ -52,4 +52,7 @@ private:
     engine::Label* word_label = nullptr;
     int word_count = 0;
     int choice_index = 0;
+    // The label's grow-and-pulse of the current question; the next question
+    // stops it before starting its own, so one pulse runs at a time.
+    engine::Action* word_pulse = nullptr;
 };

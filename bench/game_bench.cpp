@@ -46,6 +46,7 @@
 #include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/texture_cache.h"
 #include "engine/engine.h"
+#include "engine/trace/trace.h"
 #include "host/shell/jvm.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
@@ -238,6 +239,46 @@ void BM_FramePhase1After500Taps(benchmark::State& state) {
     timeFrames(state);
     state.counters["particle_nodes"] = particles;
     state.counters["finished"] = finished;
+}
+
+// The level screen again with the trace open (on a temporary file), as in a
+// headless run: the per-frame debug lines are then formatted and written.
+void BM_FrameLevelScreenTraceOn(benchmark::State& state) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tovimo-bench-trace-" + std::to_string(getpid())))
+                                 .string();
+    show(Level_screen::createScene());
+    engine::headless::runFrame();
+    if (!engine::trace::open(file)) {
+        state.SkipWithError("cannot open the trace file");
+        return;
+    }
+    timeFrames(state);
+    engine::trace::close();
+    std::filesystem::remove(file);
+}
+
+// The picture quiz after `state.range(0)` right answers: arc4random 0 keeps
+// the right button on S1; each answer is a tap there and 1.6 s of frames
+// (the next question comes 1.5 s after the tap).
+void BM_FramePhase3AfterQuestions(benchmark::State& state) {
+    engine::setArc4randomSequence({0});
+    engine::Scene* scene = Phase_3::createScene();
+    show(scene);
+    runFrames(150);  // past the scale-in to 0.9 and the first grow
+    // S1 in design space, where the layer's scale-in towards its top puts it.
+    const engine::Vec2 s1{226.0f, 768.0f - 0.9f * (768.0f - 262.0f)};
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        tapAt(s1);
+        runFrames(96);
+    }
+    engine::Node* label = nullptr;
+    for (const auto& child : layerOf(scene)->children()) {
+        if (dynamic_cast<engine::Label*>(child.get()) && child->numberOfRunningActions() > 0)
+            label = child.get();
+    }
+    timeFrames(state);
+    state.counters["label_actions"] = label ? label->numberOfRunningActions() : -1;
 }
 
 // --- render cost against the raw-SDL floor -------------------------------------
@@ -514,6 +555,19 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(3000)
         ->Unit(us);
+    RegisterBenchmark("frame/level_screen_trace_on", BM_FrameLevelScreenTraceOn)
+        ->UseManualTime()
+        ->Iterations(3000)
+        ->Unit(us);
+    for (int questions : {0, 30, 300}) {
+        RegisterBenchmark(
+            ("frame/phase_3_after_" + std::to_string(questions) + "_questions").c_str(),
+            BM_FramePhase3AfterQuestions)
+            ->Arg(questions)
+            ->UseManualTime()
+            ->Iterations(3000)
+            ->Unit(us);
+    }
     RegisterBenchmark("frame/phase_1_after_500_taps", BM_FramePhase1After500Taps)
         ->UseManualTime()
         ->Iterations(3000)

@@ -139,13 +139,24 @@ std::optional<Size> imageSizeFromBytes(const std::string& bytes) {
     return size;
 }
 
+namespace {
+ImageBytesObserver g_imageBytesObserver = nullptr;
+}  // namespace
+
+void setImageBytesObserver(ImageBytesObserver observer) {
+    g_imageBytesObserver = observer;
+}
+
 Size assetImageSize(const std::string& name) {
     auto& cache = sizeCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::optional<Size> size;
     const std::string path = assetPath(name);
     if (!path.empty()) {
-        if (auto bytes = readFile(path)) size = imageSizeFromBytes(*bytes);
+        if (auto bytes = readFile(path)) {
+            size = imageSizeFromBytes(*bytes);
+            if (size && g_imageBytesObserver) g_imageBytesObserver(name, std::move(*bytes));
+        }
     }
     if (!size) {
         log("Image \"%s\" is missing or unreadable; using a placeholder", name.c_str());

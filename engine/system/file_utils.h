@@ -31,5 +31,10 @@ Size assetImageSize(const std::string& name);
 inline constexpr Size kPlaceholderImageSize{64.0f, 64.0f};
 inline constexpr float kMaxImageSide = 16384.0f;
 void clearImageSizeCache();
+// When set, receives the bytes of an image file each time its size is read
+// from the file (so once per name while the size cache holds it), so that a
+// backend can decode from them instead of opening the file again.
+using ImageBytesObserver = void (*)(const std::string& name, std::string&& bytes);
+void setImageBytesObserver(ImageBytesObserver observer);
 
 }  // namespace engine

@@ -167,10 +167,12 @@ void emit(const char* ev, const std::vector<Field>& fields) {
 // Writes a complete line and flushes it, so a crash leaves whole lines only.
 void emitRaw(const std::string& line) {
     if (!g_sink) return;
-    std::string out = line;
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), g_sink);
-    std::fflush(g_sink);
+    // One locked write of line and newline: lines from two threads never mix.
+    flockfile(g_sink);
+    fwrite_unlocked(line.data(), 1, line.size(), g_sink);
+    fputc_unlocked('\n', g_sink);
+    fflush_unlocked(g_sink);
+    funlockfile(g_sink);
 }
 
 void setClock(double seconds) {

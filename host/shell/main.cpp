@@ -1,16 +1,22 @@
 // The desktop shell: sets up the platform as the phone would (asset and data
 // folders, trace, random source, screen size, Java host), starts the game and
 // then runs either a headless script or a window.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/app/application.h"
 #include "engine/backend/headless/headless.h"
+#include "engine/backend/sdl/image_prefetch.h"
+#include "engine/jni/jni_helper.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
@@ -99,9 +105,39 @@ void startHost(const Options& o, const std::string& host) {
     if (!tovimo::shell::loadHostClass(vm, TOVIMO_APP_ACTIVITY_CLASS_NAME, error)) quit(1, error);
 }
 
+// Threads that decode the first scene's images.
+constexpr int kDecodeThreads = 4;
+
+// The window's start: the Java host, the start-up hook, the first scene and
+// the decoding of its images run on a thread of their own while this thread
+// opens the window and creates the renderer (the slowest step of all). The
+// game touches nothing of the window and the window nothing of the game until
+// both are done, so the game's events come in the same order as when the
+// steps ran one after another. After the join this thread is the game's.
+std::unique_ptr<engine::sdl::Window> startWindowed(const Options& o, const std::string& host) {
+    engine::sdl::keepImageBytes(true);
+    bool started = false;
+    std::thread game([&] {
+        startHost(o, host);
+        started = engine::startApplication();
+        if (started) engine::sdl::decodeKeptImages(kDecodeThreads);
+        // The VM was created here; the frame loop calls the host from the
+        // main thread, which attaches below.
+        if (JavaVM* vm = engine::JniHelper::javaVM()) vm->DetachCurrentThread();
+    });
+    std::unique_ptr<engine::sdl::Window> window = tovimo::shell::openWindow(o, false);
+    game.join();
+    if (!started) quit(1, "the game did not start");
+    engine::JniHelper::env();
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Image decodes and other large buffers get pages of their own, which go
+    // back to the system when freed instead of staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
     if (parsed.help) {
         std::fputs(kUsage, stdout);
@@ -144,8 +180,13 @@ int main(int argc, char** argv) {
         if (!show || std::string(show) != "1") engine::setLogToStderr(false);
     }
 
-    startHost(o, host);
-    if (!engine::startApplication()) quit(1, "the game did not start");
+    std::unique_ptr<engine::sdl::Window> window;
+    if (o.headless) {
+        startHost(o, host);
+        if (!engine::startApplication()) quit(1, "the game did not start");
+    } else {
+        window = startWindowed(o, host);
+    }
 
     const engine::headless::Lifecycle lifecycle{
         [] {
@@ -156,6 +197,6 @@ int main(int argc, char** argv) {
         },
     };
     const int code = o.headless ? engine::headless::runScript(script, lifecycle)
-                                : tovimo::shell::runWindowed(o, lifecycle);
+                                : tovimo::shell::runWindowed(o, lifecycle, std::move(window));
     quit(code);
 }

@@ -139,6 +139,7 @@ bool usesDesktopHost(const Options& options) {
 }  // namespace
 
 bool displayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back to its offscreen driver, which opens
     // windows nobody can see or close: that is not a display, unless the user
@@ -147,7 +148,9 @@ bool displayAvailable() {
     const std::string name = driver ? driver : "";
     const bool invisible = name == "offscreen" || name == "dummy";
     const bool ok = SDL_GetNumVideoDisplays() > 0 && (!invisible || SDL_getenv("SDL_VIDEODRIVER"));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Video stays started for the window: one start-up of the video driver
+    // (with its display connection and D-Bus set-up) is all the shell pays.
+    if (!ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }
 
@@ -163,17 +166,24 @@ void installWindowAudio() {
     if (audio->isOpen()) engine::AudioEngine::instance().setBackend(std::move(audio));
 }
 
-int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle) {
+std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool sizeView) {
+    engine::sdl::WindowOptions wo;
+    wo.width = options.frameWidth;
+    wo.height = options.frameHeight;
+    wo.fullscreen = options.fullscreen;
+    wo.sizeView = sizeView;
+    return engine::sdl::Window::open(wo);
+}
+
+int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle,
+                std::unique_ptr<engine::sdl::Window> opened) {
     std::optional<engine::headless::Script> script;
     if (!options.script.empty()) {
         script = loadScript(options.script);
         if (!script) return 2;
     }
-    engine::sdl::WindowOptions wo;
-    wo.width = options.frameWidth;
-    wo.height = options.frameHeight;
-    wo.fullscreen = options.fullscreen;
-    std::unique_ptr<engine::sdl::Window> window = engine::sdl::Window::open(wo);
+    std::unique_ptr<engine::sdl::Window> window =
+        opened ? std::move(opened) : openWindow(options, true);
     if (!window) {
         std::fprintf(stderr,
                      "tovimo: no display to open a window on; run headless instead: "

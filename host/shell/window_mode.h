@@ -6,12 +6,16 @@
 // over the game. Flushes the settings store before returning.
 #pragma once
 
+#include <memory>
+
 #include "engine/backend/headless/headless.h"
+#include "engine/backend/sdl/window_loop.h"
 #include "host/shell/options.h"
 
 namespace tovimo::shell {
 
-// True when a display can be opened (checked before the game starts).
+// True when a display can be opened (checked before the game starts). On
+// true, SDL's video stays started for the window that opens next.
 bool displayAvailable();
 // Makes the headless `shot` command render the current frame through the
 // SDL software renderer into a PNG file (no window needed).
@@ -20,7 +24,12 @@ void installShotRenderer();
 // no sound device). Call it before the game starts, so that the music the game
 // starts at launch reaches the device; runWindowed calls it if nobody did.
 void installWindowAudio();
-// Runs until quit; returns the process exit code.
-int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle);
+// Opens the game's window (null when that fails). `sizeView` false leaves the
+// director's GL view alone, for opening it while the game starts elsewhere.
+std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool sizeView);
+// Runs until quit in `window` (opened here when null); returns the process
+// exit code.
+int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle,
+                std::unique_ptr<engine::sdl::Window> window = nullptr);
 
 }  // namespace tovimo::shell

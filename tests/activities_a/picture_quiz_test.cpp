@@ -150,13 +150,42 @@ TEST_F(PictureQuiz, ARightTapCheersAndPutsTheNextQuestionInPlace) {
     EXPECT_EQ(pictureOn(next, 0), pictureOn(probe(), 1));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(pictureOn(next, k), pictureImage(pictureWord(order, 1, k)));
-    // The label grows from nothing over 0.5 s. The first question's pulse
-    // goes on beside the new grow-and-pulse, which sets the scale.
+    // The label grows from nothing over 0.5 s; the first question's pulse
+    // was stopped for the new grow-and-pulse.
     const json nextLabel = labelsInFont(next, "Bobbleboddy.ttf")[0];
     EXPECT_LT(nextLabel["scale"][0].get<double>(), 0.5);
-    EXPECT_EQ(nextLabel["actions"], 2);
+    EXPECT_EQ(nextLabel["actions"], 1);
     EXPECT_GT(labelsInFont(run.dump(3), "Bobbleboddy.ttf")[0]["scale"][0].get<double>(), 0.85);
     EXPECT_EQ(countWhere(run, "sfx", {{"file", "Select The Right Image.mp3"}}), 1u);
+}
+
+// Each question restarts the label's pulse. After 50 questions the label
+// runs as many actions as after 1, the scene as many in all, and at the same
+// moment of a question the label has the same scale: stopping the old pulses
+// changed nothing that is seen.
+TEST_F(PictureQuiz, TheLabelKeepsOnePulseHoweverManyQuestionsAreAsked) {
+    // Each dump is taken 0.1 s into a question's grow, then 0.9 s into it
+    // (in the pulse).
+    const std::string look = "dump\nwait 0.8\ndump\n";
+    RunResult run =
+        runOk(enter() + answerRight(1) + look + "wait 0.2\n" + answerRight(49) + look, options());
+    const json after1[2] = {run.dump(0), run.dump(1)};
+    const json after50[2] = {run.dump(2), run.dump(3)};
+    const auto sceneActions = [](const json& dump) {
+        int total = 0;
+        for (const json& node : dump["nodes"]) total += node["actions"].get<int>();
+        return total;
+    };
+    for (int i = 0; i < 2; ++i) {
+        const json label1 = labelsInFont(after1[i], "Bobbleboddy.ttf").at(0);
+        const json label50 = labelsInFont(after50[i], "Bobbleboddy.ttf").at(0);
+        EXPECT_EQ(label1["actions"], 1) << "dump " << i;
+        EXPECT_EQ(label50["actions"], label1["actions"]) << "dump " << i;
+        EXPECT_EQ(sceneActions(after50[i]), sceneActions(after1[i])) << "dump " << i;
+        EXPECT_NEAR(label50["scale"][0].get<double>(), label1["scale"][0].get<double>(), 1e-6)
+            << "dump " << i;
+    }
+    EXPECT_EQ(countWhere(run, "sfx", {{"file", "Correct.mp3"}}), 50u);
 }
 
 TEST_F(PictureQuiz, ARightTapInTheLastSecondBeforeTheNextQuestionAdvancesTwice) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/system/android_log.h"
 #include "engine/system/log.h"
@@ -88,6 +89,54 @@ TEST(TraceLogs, DebugLogIsFormattedWithoutNewline) {
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_EQ(logs[0]["text"], "X= 12 y=700");
     EXPECT_EQ(logs[1]["text"], "");
+}
+
+// Formatting is the cost of a log line: a line nobody wants is not
+// formatted, and one that goes to both sinks is formatted once.
+TEST(TraceLogs, DebugLogFormatsOnlyForSinksThatWantTheLineAndOnceForAll) {
+    struct Case {
+        const char* name;
+        bool toStderr;
+        bool toTrace;
+        std::uint64_t formatsPerLine;
+    };
+    const Case cases[] = {{"no sink", false, false, 0},
+                          {"standard error only", true, false, 1},
+                          {"trace only", false, true, 1},
+                          {"both sinks", true, true, 1}};
+    constexpr int kLines = 50;
+    for (const Case& c : cases) {
+        std::optional<TraceCapture> capture;
+        if (c.toTrace) capture.emplace();
+        engine::setLogToStderr(c.toStderr);
+        testing::internal::CaptureStderr();
+        const std::uint64_t before = engine::logFormatCount();
+        for (int i = 0; i < kLines; ++i) engine::log("continues call= %f", 1.0);
+        const std::uint64_t formatted = engine::logFormatCount() - before;
+        const std::string err = testing::internal::GetCapturedStderr();
+        engine::setLogToStderr(false);
+        EXPECT_EQ(formatted, c.formatsPerLine * kLines) << c.name;
+        std::size_t errLines = 0;
+        for (std::size_t at = 0; (at = err.find("continues call= 1.000000\n", at)) != err.npos;
+             ++at)
+            ++errLines;
+        EXPECT_EQ(errLines, c.toStderr ? std::size_t{kLines} : 0u) << c.name;
+        if (capture) {
+            const auto logs = capture->events("log");
+            ASSERT_EQ(logs.size(), std::size_t{kLines}) << c.name;
+            EXPECT_EQ(logs[0]["text"], "continues call= 1.000000") << c.name;
+        }
+    }
+}
+
+TEST(TraceLogs, LongLinesAreFormattedWhole) {
+    TraceCapture capture;
+    engine::setLogToStderr(false);
+    const std::string word(1000, 'w');
+    engine::log("<%s|%d>", word.c_str(), 7);
+    const auto logs = capture.events("log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["text"], "<" + word + "|7>");
 }
 
 TEST(TraceLogs, AndroidLogCarriesPriorityLetterAndTag) {

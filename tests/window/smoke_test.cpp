@@ -161,4 +161,30 @@ TEST(WindowScriptErrors, ABadScriptLineExitsWithTwoBeforeTheWindowRuns) {
         << readText(dir.path() + "/err.txt");
 }
 
+// In a window the Java host, the start-up hook and the first scene start on
+// a thread of their own while the window opens. What they do must be what
+// the headless game (which starts them one after another) does, event for
+// event, up to the first scene.
+TEST_F(WindowSmoke, StartsUpWithTheSameEventsInTheSameOrderAsHeadless) {
+    const auto startUp = [](const std::string& trace) {
+        std::vector<std::string> events;
+        std::istringstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            events.push_back(line);
+            if (line.find("\"ev\":\"scene\",\"op\":\"run\"") != std::string::npos) break;
+        }
+        return events;
+    };
+    const std::string args = "--host scripted --host-scale 0.9 --trace trace.jsonl";
+    TempFolder headless;
+    ASSERT_EQ(runShell(headless.path(), "--headless " + args, "wait 0.1\n", false), 0)
+        << readText(headless.path() + "/err.txt");
+    ASSERT_EQ(runShell(work_, args, "wait 0.1\n", true), 0) << errors();
+    const std::vector<std::string> expected = startUp(readText(headless.path() + "/trace.jsonl"));
+    const std::vector<std::string> windowed = startUp(readText(work_ + "/trace.jsonl"));
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_NE(expected.front().find("tovimo_android_app_init"), std::string::npos);
+    EXPECT_EQ(windowed, expected);
+}
+
 }  // namespace

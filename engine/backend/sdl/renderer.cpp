@@ -1,11 +1,13 @@
 #include "engine/backend/sdl/renderer.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "engine/backend/sdl/image_prefetch.h"
 #include "engine/core/scene.h"
 #include "engine/system/log.h"
 
@@ -83,7 +85,12 @@ SDL_FPoint Renderer::toPixels(Vec2 p) const {
 
 void Renderer::drawFrame(const FrameInfo& frame) {
     if (pendingSweep_) {
+        // The scene change has settled: textures nothing drew go, images kept
+        // for textures that were never asked for go, and the heap they and
+        // the scene's building freed goes back to the system.
         textures_.releaseUnusedSince(sweepFrame_);
+        dropKeptImages();
+        malloc_trim(0);
         pendingSweep_ = false;
     }
     ++frame_;

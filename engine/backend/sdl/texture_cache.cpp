@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/backend/sdl/image_prefetch.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 
@@ -22,21 +23,22 @@ constexpr int kMaxTextPixelSize = 512;
 
 }  // namespace
 
+// Once per process, whichever thread comes first (the start-up decodes
+// images on one thread while the renderer is created on another).
 bool initImageAndText() {
-    static bool done = false;
-    static bool ok = false;
-    if (done) return ok;
-    done = true;
-    ok = true;
-    const int imgFlags = IMG_INIT_PNG | IMG_INIT_JPG;
-    if ((IMG_Init(imgFlags) & imgFlags) != imgFlags) {
-        engine::log("SDL_image could not start PNG/JPEG support: %s", IMG_GetError());
-        ok = false;
-    }
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        engine::log("SDL_ttf could not start: %s", TTF_GetError());
-        ok = false;
-    }
+    static const bool ok = [] {
+        bool good = true;
+        const int imgFlags = IMG_INIT_PNG | IMG_INIT_JPG;
+        if ((IMG_Init(imgFlags) & imgFlags) != imgFlags) {
+            engine::log("SDL_image could not start PNG/JPEG support: %s", IMG_GetError());
+            good = false;
+        }
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            engine::log("SDL_ttf could not start: %s", TTF_GetError());
+            good = false;
+        }
+        return good;
+    }();
     return ok;
 }
 
@@ -115,9 +117,12 @@ bool TextureCache::isPlaceholder(const TextureKey& key) const {
     return it != textures_.end() && it->second.placeholder;
 }
 
+// Decoded ahead, or from the bytes the size lookup read, or from the file.
+// The decoded pixels are freed as soon as the texture holds them.
 SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder) {
     const std::string path = engine::assetPath(file);
-    SDL_Surface* surface = path.empty() ? nullptr : IMG_Load(path.c_str());
+    SDL_Surface* surface = path.empty() ? nullptr : takeImage(file);
+    if (!surface && !path.empty()) surface = IMG_Load(path.c_str());
     if (surface) {
         SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);

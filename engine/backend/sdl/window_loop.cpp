@@ -48,6 +48,8 @@ KeyCode keyCodeFor(SDL_Keycode key) {
 std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // When the shell has already started video to see whether there is a
+    // display, this only counts one more user.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::log("the window could not be opened: %s", SDL_GetError());
         return nullptr;
@@ -83,7 +85,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
         return nullptr;  // the destructor closes the window
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
-    w->updateViewSize();
+    if (options.sizeView) w->updateViewSize();
     return w;
 }
 

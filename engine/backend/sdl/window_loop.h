@@ -32,6 +32,9 @@ struct WindowOptions {
     int width = 1024;
     int height = 768;
     bool fullscreen = false;
+    // False: open() leaves the director's GL view alone (run() sizes it), so
+    // the window can be opened while the game starts on another thread.
+    bool sizeView = true;
 };
 
 // What the owner of the loop plugs in; every hook is optional.

@@ -1,0 +1,117 @@
+// Kept image bytes and images decoded ahead of their upload.
+#include "engine/backend/sdl/image_prefetch.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/backend/sdl/texture_cache.h"
+#include "engine/system/file_utils.h"
+
+namespace engine::sdl {
+
+namespace {
+
+struct Kept {
+    std::string bytes;               // the file, until it is decoded
+    SDL_Surface* surface = nullptr;  // the decoded image, until it is taken
+};
+
+std::mutex& keptMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::unordered_map<std::string, Kept>& kept() {
+    static auto* map = new std::unordered_map<std::string, Kept>;
+    return *map;
+}
+
+SDL_Surface* decode(const std::string& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
+void observe(const std::string& name, std::string&& bytes) {
+    std::lock_guard<std::mutex> lock(keptMutex());
+    Kept& k = kept()[name];
+    if (!k.surface) k.bytes = std::move(bytes);
+}
+
+}  // namespace
+
+void keepImageBytes(bool on) {
+    engine::setImageBytesObserver(on ? &observe : nullptr);
+}
+
+std::size_t decodeKeptImages(int threads) {
+    // Take the work out under the lock, decode without it.
+    std::vector<std::pair<std::string, std::string>> work;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex());
+        for (auto& [name, k] : kept()) {
+            if (!k.surface && !k.bytes.empty()) work.emplace_back(name, std::move(k.bytes));
+        }
+    }
+    if (work.empty()) return 0;
+    initImageAndText();  // the image decoders load once, before any thread uses them
+    std::vector<SDL_Surface*> out(work.size(), nullptr);
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < work.size();) out[i] = decode(work[i].second);
+    };
+    const int n = std::clamp(threads, 1, static_cast<int>(work.size()));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t) pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool) t.join();
+    std::size_t decoded = 0;
+    std::lock_guard<std::mutex> lock(keptMutex());
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        auto it = kept().find(work[i].first);
+        if (it == kept().end() || it->second.surface) {
+            if (out[i]) SDL_FreeSurface(out[i]);  // dropped or decoded meanwhile
+            continue;
+        }
+        if (out[i]) {
+            it->second.surface = out[i];
+            ++decoded;
+        } else {
+            kept().erase(it);  // undecodable: the texture cache reports it
+        }
+    }
+    return decoded;
+}
+
+SDL_Surface* takeImage(const std::string& file) {
+    Kept k;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex());
+        auto it = kept().find(file);
+        if (it == kept().end()) return nullptr;
+        k = std::move(it->second);
+        kept().erase(it);
+    }
+    if (k.surface) return k.surface;
+    return k.bytes.empty() ? nullptr : decode(k.bytes);
+}
+
+void dropKeptImages() {
+    std::lock_guard<std::mutex> lock(keptMutex());
+    for (auto& [name, k] : kept()) {
+        if (k.surface) SDL_FreeSurface(k.surface);
+    }
+    kept().clear();
+}
+
+std::size_t keptImageCount() {
+    std::lock_guard<std::mutex> lock(keptMutex());
+    return kept().size();
+}
+
+}  // namespace engine::sdl
