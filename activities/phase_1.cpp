@@ -58,6 +58,7 @@ void phase_1::buildContent() {
         addChild(word_label, 0);
         word_label->setPosition(kWordPosition);
         word_label->setColor(engine::colors::black);
+        word_label->setScale(play_area::fittedWordScale(word_label, picture, 1.0f));
     }
 }
 
@@ -81,6 +82,8 @@ void phase_1::pressKey(int i) {
     if (word_label) {
         word_label->setScale(wordScale(i));
         word_label->setString(Alphabate_Name[i]);
+        // A word too wide for the room beside the picture is written smaller.
+        word_label->setScale(play_area::fittedWordScale(word_label, picture, wordScale(i)));
     }
     flashPressedImage(key_sprites[i], play_area::numbered(kb::kKeyDownImage, n),
                       play_area::numbered(kb::kKeyUpImage, n));

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "app/scene_helpers.h"
@@ -16,6 +17,42 @@ constexpr int kWords = 26;
 constexpr float kSlotX = 506.0f;
 constexpr float kSlotStep = 65.0f;
 constexpr float kSlotY = 539.0f;
+// Least room between two neighbouring letters of a re-spaced word.
+constexpr float kSlotGap = 6.0f;
+
+// Where the slots of a word stand and how large they are drawn.
+struct SlotLayout {
+    float x[Phase_2::kWordCapacity] = {};
+    float scale = 1.0f;
+};
+
+// A word keeps the slots at 506 + 65 j when its letters, so placed, neither
+// touch each other nor leave the screen. A longer or wider word is spaced
+// evenly so that no two letters touch, and centred in the room between the
+// picture and the screen's right edge on the same line; when that room is
+// too small, its letters are drawn smaller.
+SlotLayout layoutSlots(const float widths[], int count, float roomLeft, float roomRight) {
+    SlotLayout out;
+    bool fits = true;
+    for (int j = 0; j < count; ++j) {
+        out.x[j] = kSlotX + kSlotStep * static_cast<float>(j);
+        if (out.x[j] - widths[j] * 0.5f < roomLeft || out.x[j] + widths[j] * 0.5f > roomRight)
+            fits = false;
+        if (j > 0 && kSlotStep <= (widths[j - 1] + widths[j]) * 0.5f) fits = false;
+    }
+    if (fits || count == 0) return out;
+
+    float step = kSlotStep;
+    for (int j = 1; j < count; ++j)
+        step = std::max(step, (widths[j - 1] + widths[j]) * 0.5f + kSlotGap);
+    const float span =
+        step * static_cast<float>(count - 1) + (widths[0] + widths[count - 1]) * 0.5f;
+    out.scale = std::min(1.0f, (roomRight - roomLeft) / span);
+    const float first =
+        (roomLeft + roomRight - span * out.scale) * 0.5f + widths[0] * 0.5f * out.scale;
+    for (int j = 0; j < count; ++j) out.x[j] = first + step * out.scale * static_cast<float>(j);
+    return out;
+}
 
 }  // namespace
 
@@ -51,6 +88,8 @@ void Phase_2::buildContent() {
     word_buffer[word_length] = '\0';
     logWord();
 
+    // Each slot is measured as the capital that spelling it shows.
+    float widths[kWordCapacity] = {};
     for (int j = 0; j < word_length; ++j) {
         engine::Label* slot =
             engine::Label::createWithTTF(std::string(1, word_buffer[j]), kb::kFont, kb::kFontSize);
@@ -59,8 +98,23 @@ void Phase_2::buildContent() {
         addChild(slot, 0);
         slot->setAnchorPoint({0.5f, 0.0f});
         slot->setColor(engine::colors::black);
-        slot->setPosition(kSlotX + kSlotStep * static_cast<float>(j), kSlotY);
-        slot->setScaleY(0.0f);
+        const char capital =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(word_buffer[j])));
+        slot->setString(std::string(1, capital));
+        widths[j] = slot->contentSize().width;
+        slot->setString(std::string(1, word_buffer[j]));
+    }
+    float roomLeft = play_area::kMonitorScreen.minX();
+    if (picture) roomLeft = picture->position().x + picture->contentSize().width * 0.5f;
+    const SlotLayout layout =
+        layoutSlots(widths, word_length, roomLeft + play_area::kWordMargin,
+                    play_area::kMonitorScreen.maxX() - play_area::kWordMargin);
+    slot_scale = layout.scale;
+    for (int j = 0; j < word_length; ++j) {
+        if (!letter_slots[j]) continue;
+        letter_slots[j]->setPosition(layout.x[j], kSlotY);
+        letter_slots[j]->setScaleX(slot_scale);
+        letter_slots[j]->setScaleY(0.0f);
     }
     setTypedCount(0);
     typed_text.clear();
@@ -116,7 +170,8 @@ void Phase_2::fillSpaces() {
 void Phase_2::showSlot(int t, const std::string& text) {
     if (t < 0 || t >= word_length || !letter_slots[t]) return;
     letter_slots[t]->setString(text);
-    letter_slots[t]->runAction(engine::act::easeElasticOut(engine::act::scaleTo(0.5f, 1.0f), 0.5f));
+    letter_slots[t]->runAction(
+        engine::act::easeElasticOut(engine::act::scaleTo(0.5f, slot_scale), 0.5f));
 }
 
 // Hides every slot again (the letter just typed is never seen).

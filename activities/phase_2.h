@@ -10,6 +10,10 @@
 // plays "TryAgain.mp3". Every new scene draws a fresh order and advances the
 // shared cursor phas_2_Value by one (wrapping at 26) before it picks its word.
 //
+// The slots stand at 506 + 65 j when the word fits on the monitor's screen
+// that way; a longer word is spaced evenly and centred beside the picture,
+// smaller if it must be, and its slots pop in to that scale.
+//
 // Two choices of ours: a space in the word ("Ice Cream", "Yo Yo") has no key,
 // so its slot fills itself as soon as typing reaches it; and a key press
 // that finds every slot filled (after the word is spelled, before the next
@@ -63,6 +67,7 @@ private:
     engine::Label* letter_slots[kWordCapacity] = {};
     std::string typed_text;
     int word_count = 0;
-    int word_index = 0;   // w: the index of the current word
-    int word_length = 0;  // L: its number of characters, spaces included
+    int word_index = 0;       // w: the index of the current word
+    int word_length = 0;      // L: its number of characters, spaces included
+    float slot_scale = 1.0f;  // the scale the slots pop in to (below 1 for long words)
 };

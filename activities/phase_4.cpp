@@ -67,6 +67,7 @@ void Phase_4::buildContent() {
         addChild(word_label, 0);
         word_label->setPosition(kWordPosition);
         word_label->setColor(engine::colors::black);
+        word_label->setScale(play_area::fittedWordScale(word_label, number_picture, 1.0f));
     }
 }
 
@@ -87,6 +88,9 @@ void Phase_4::pressKey(int n) {
         word_label->setScale(1.0f);
         if (n >= kFirstLongWord) word_label->setScale(kLongWordScale);
         word_label->setString(No[n - 1]);
+        // A word too wide for the room beside the picture is written smaller.
+        word_label->setScale(
+            play_area::fittedWordScale(word_label, number_picture, word_label->scaleX()));
     }
     flashPressedImage(key_sprites[n - 1], play_area::numbered(kKeyPressedImage, n),
                       play_area::numbered(kKeyRestImage, n));

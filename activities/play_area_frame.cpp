@@ -1,6 +1,7 @@
 // activities/play_area_frame.cpp - the frame every learning activity shares.
 #include "activities/play_area_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/scene_helpers.h"
@@ -133,6 +134,21 @@ std::string numbered(const char* pattern, int n) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, pattern, n);
     return buffer;
+}
+
+// Room on either side of the label's centre, between the picture's right
+// edge and the screen's right edge, less the margins.
+float fittedWordScale(const engine::Node* label, const engine::Node* picture, float scale) {
+    if (!label) return scale;
+    const float width = label->contentSize().width;
+    if (width <= 0.0f) return scale;
+    const float cx = label->position().x;
+    float left = kMonitorScreen.minX();
+    if (picture) {
+        left = std::max(left, picture->position().x + picture->contentSize().width * 0.5f);
+    }
+    const float half = std::min(cx - left - kWordMargin, kMonitorScreen.maxX() - kWordMargin - cx);
+    return std::clamp(2.0f * half / width, 0.0f, scale);
 }
 
 // For ever: 0.5 s to 0.9, 0.5 s back to 1.0.

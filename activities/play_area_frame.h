@@ -119,6 +119,16 @@ inline constexpr float kPressedFlashSeconds = 0.2f;
 // Where the particle burst of a press or a right answer starts.
 inline constexpr engine::Vec2 kScreenCentre{512.0f, 384.0f};
 
+// The monitor frame's screen, where the pictures and words are shown.
+inline constexpr engine::Rect kMonitorScreen{176.0f, 447.0f, 682.0f, 294.0f};
+// The least room kept between a word and the screen's edge or its picture.
+inline constexpr float kWordMargin = 8.0f;
+
+// The scale, at most `scale`, at which `label`, centred where it stands,
+// keeps kWordMargin clear of `picture` (at its full size; null for none) and
+// of the screen's edges. Words that fit keep `scale`.
+float fittedWordScale(const engine::Node* label, const engine::Node* picture, float scale);
+
 // A file name from a pattern with one %d, e.g. ("Latter_%d.mp3", 3).
 std::string numbered(const char* pattern, int n);
 // The pulse: for ever, scale to 0.9 in 0.5 s, then to 1.0 in 0.5 s.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -156,6 +157,43 @@ inline const json& probeDump(int level, const std::string& arc4random = "") {
     RunResult run = runOk(toActivity(level) + "dump\n", options);
     return cache[key] = run.lastDump();
 }
+// The bundled assets, except that the keys of O, U, R, Y, S and Z (normal and
+// pressed) are 107 x 50 pictures: at scale 0.95 the boxes of O/U, R/Y and S/Z
+// then overlap, as they do when key pictures are drawn larger than the gaps
+// between the key points allow. The bundled keys never overlap.
+inline const std::string& overlappingKeyAssets() {
+    static const std::string folder = [] {
+        namespace fs = std::filesystem;
+        const fs::path source = bundledAssets();
+        const fs::path out = makeTempDir();
+        std::vector<std::string> taller;
+        for (int letter : {14, 20, 17, 24, 18, 25}) {
+            taller.push_back("AtoZ_up_Bnt_btu_" + std::to_string(letter + 1) + ".png");
+            taller.push_back("AtoZ_Down_btu_" + std::to_string(letter + 1) + ".png");
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(taller.begin(), taller.end(), name) == taller.end()) {
+                fs::create_symlink(fs::absolute(entry.path()), out / name);
+            } else {
+                fs::copy_file(source / "main_number_B_1.png", out / name);
+            }
+        }
+        return out.string();
+    }();
+    return folder;
+}
+// The dump of activity `level` right after it has opened with the assets of
+// overlappingKeyAssets() (cached like probeDump).
+inline const json& overlappingKeysProbe(int level) {
+    static std::map<int, json> cache;
+    auto it = cache.find(level);
+    if (it != cache.end()) return it->second;
+    RunOptions options;
+    options.assetsDir = overlappingKeyAssets();
+    return cache[level] = runOk(toActivity(level) + "dump\n", options).lastDump();
+}
+
 // "tap X Y" on the middle of the node of a probe showing `image`.
 inline std::string tapImage(const json& probe, const std::string& image) {
     return tapNode(findNode(probe, "image", image));

@@ -67,10 +67,12 @@ TEST_F(LetterKeyboard, LongWordsAreShownSmaller) {
         int letter;
         const char* word;
         double scale;
+        bool fits;  // false: too wide for the room beside the picture at that scale
     };
     // X then Y: Y goes back to full size. A at the start repeats the apple.
-    const Case cases[] = {{0, "Apple", 1.0},      {4, "Elephant", 0.8}, {8, "Ice Cream", 0.8},
-                          {23, "Xylophone", 0.8}, {24, "Yo Yo", 1.0},   {2, "Cat", 1.0}};
+    const Case cases[] = {{0, "Apple", 1.0, true},      {4, "Elephant", 0.8, true},
+                          {8, "Ice Cream", 0.8, false}, {23, "Xylophone", 0.8, false},
+                          {24, "Yo Yo", 1.0, true},     {2, "Cat", 1.0, true}};
     std::string script = enter();
     for (const Case& c : cases) script += tapKey(c.letter) + "wait 0.6\ndump\n";
     RunResult run = runOk(script);
@@ -78,7 +80,13 @@ TEST_F(LetterKeyboard, LongWordsAreShownSmaller) {
         const Case& c = cases[n];
         json dump = run.dump(n);
         json word = findNode(dump, "text", c.word);
-        EXPECT_EQ(word["scale"], json::array({c.scale, c.scale})) << c.word;
+        if (c.fits) {
+            EXPECT_EQ(word["scale"], json::array({c.scale, c.scale})) << c.word;
+        } else {
+            // Written smaller still, so that it stays clear of the picture.
+            EXPECT_LT(word["scale"][0].get<double>(), c.scale) << c.word;
+            EXPECT_GT(word["scale"][0].get<double>(), 0.6) << c.word;
+        }
         const std::string picture = "AtoZ_Used_Main_img" + std::to_string(c.letter + 1) + ".png";
         EXPECT_EQ(findNodes(dump, "image", picture).size(), 1u) << c.word;
     }
@@ -94,11 +102,15 @@ TEST_F(LetterKeyboard, ATapOnTwoKeysPressesOnlyTheEarlierLetter) {
     struct Case {
         int first, second;
     };
-    // The only key boxes that overlap: O/U, R/Y and S/Z.
+    // With key pictures larger than the bundled ones, the boxes of O/U, R/Y
+    // and S/Z overlap.
+    RunOptions options;
+    options.assetsDir = overlappingKeyAssets();
+    const json& keys = overlappingKeysProbe(1);
     for (Case c : {Case{14, 20}, Case{17, 24}, Case{18, 25}}) {
-        const std::string tap = tapOnOverlap(findNode(probe(), "image", keyUp(c.first)),
-                                             findNode(probe(), "image", keyUp(c.second)));
-        RunResult run = runOk(enter() + "dump\n" + tap + "frames 3\ndump\n");
+        const std::string tap = tapOnOverlap(findNode(keys, "image", keyUp(c.first)),
+                                             findNode(keys, "image", keyUp(c.second)));
+        RunResult run = runOk(enter() + "dump\n" + tap + "frames 3\ndump\n", options);
         std::vector<std::string> played = sfxBetween(run, dumpTime(run, 0), 1e9);
         const std::string first = "Latter_name_" + std::to_string(c.first + 1) + ".mp3";
         EXPECT_EQ(played, (std::vector<std::string>{"particle 1.mp3", first})) << first;

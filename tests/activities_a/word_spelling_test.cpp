@@ -73,11 +73,63 @@ TEST_F(WordSpelling, TheFirstWordIsEntryOneOfAFreshOrder) {
     ASSERT_EQ(shown.size(), word.size());
     for (std::size_t j = 0; j < word.size(); ++j) {
         EXPECT_EQ(shown[j]["text"], std::string(1, word[j]));
-        EXPECT_EQ(shown[j]["pos"], json::array({506.0 + 65.0 * static_cast<double>(j), 539.0}));
+        // Where a word stands is checked by TheSpelledWordsStayOnTheScreen.
+        EXPECT_EQ(shown[j]["pos"][1], 539.0);
         EXPECT_EQ(shown[j]["anchor"], json::array({0.5, 0.0}));
         EXPECT_EQ(shown[j]["scale"], json::array({1.0, 0.0}));  // hidden until typed
         EXPECT_EQ(shown[j]["color"], json::array({0, 0, 0}));
         EXPECT_DOUBLE_EQ(shown[j]["font_size"].get<double>(), 110.0);
+    }
+}
+
+// Spells the words of the scenes one after the other up to the first word
+// of nine characters ("Xylophone" or "Ice Cream"), and looks at every word
+// once its last letter has popped in: each slot on the monitor's screen, no
+// two touching, all on one line; a word that fits at 506 + 65 j stays there.
+TEST_F(WordSpelling, TheSpelledWordsStayOnTheScreen) {
+    int last = 0;
+    for (int n = 1; n <= 60 && last == 0; ++n) {
+        if (kWords[static_cast<std::size_t>(wordOfScene(n))].size() == 9) last = n;
+    }
+    ASSERT_GT(last, 0) << "no nine-letter word in the first 60 scenes";
+    std::string script = enter();
+    for (int n = 1; n <= last; ++n) {
+        script += type(kWords[static_cast<std::size_t>(wordOfScene(n))]) + "dump\nwait 0.8\n";
+    }
+    RunResult run = runOk(script);
+    for (int n = 1; n <= last; ++n) {
+        const std::string& word = kWords[static_cast<std::size_t>(wordOfScene(n))];
+        SCOPED_TRACE(word);
+        std::vector<json> shown = slots(run.dump(static_cast<std::size_t>(n - 1)));
+        ASSERT_EQ(shown.size(), word.size());
+        bool standard = true;
+        for (std::size_t j = 0; j < shown.size(); ++j) {
+            const json& b = shown[j]["box"];
+            const double x0 = b[0].get<double>(), y0 = b[1].get<double>();
+            const double x1 = x0 + b[2].get<double>(), y1 = y0 + b[3].get<double>();
+            EXPECT_GE(x0, 176.0);
+            EXPECT_LE(x1, 858.0);
+            EXPECT_GE(y0, 447.0);
+            EXPECT_LE(y1, 741.0);
+            EXPECT_EQ(shown[j]["pos"][1], 539.0);
+            EXPECT_EQ(shown[j]["scale"][0], shown[0]["scale"][0]);
+            if (shown[j]["pos"][0] != 506.0 + 65.0 * static_cast<double>(j)) standard = false;
+            if (j > 0) {
+                const json& a = shown[j - 1]["box"];
+                EXPECT_LT(a[0].get<double>() + a[2].get<double>(), x0)
+                    << "slots " << j - 1 << " and " << j << " touch";
+            }
+        }
+        // Only a word that does not fit is moved, and it is centred beside the picture.
+        const json& first = shown.front()["box"];
+        const json& end = shown.back()["box"];
+        const double right = end[0].get<double>() + end[2].get<double>();
+        if (!standard) {
+            const double left = first[0].get<double>();
+            EXPECT_NEAR((left + right) / 2, (425.0 + 8.0 + 858.0 - 8.0) / 2, 1.0);
+        } else {
+            EXPECT_LE(right, 858.0);
+        }
     }
 }
 
@@ -161,9 +213,13 @@ TEST_F(WordSpelling, AWrongWordIsJudgedOnlyAtFullLengthThenStartsOver) {
 }
 
 TEST_F(WordSpelling, ATouchOnTwoKeysTypesBoth) {
+    // Key pictures larger than the bundled ones make the boxes of O and U overlap.
+    RunOptions options;
+    options.assetsDir = overlappingKeyAssets();
+    const json& keys = overlappingKeysProbe(2);
     const std::string tap =
-        tapOnOverlap(findNode(probe(), "image", keyUp(14)), findNode(probe(), "image", keyUp(20)));
-    RunResult run = runOk(enter() + tap + "wait 0.6\ndump\n");
+        tapOnOverlap(findNode(keys, "image", keyUp(14)), findNode(keys, "image", keyUp(20)));
+    RunResult run = runOk(enter() + tap + "wait 0.6\ndump\n", options);
     std::vector<json> shown = slots(run.lastDump());
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0]["text"], "O");
