@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
              "FILE");
 
     engine::setAssetFolder(assetsFolder(o));
+    if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
     engine::SettingsStore::instance()->open(dataFolder(o));
     if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
     engine::GLView::setDefaultFrameSize(
