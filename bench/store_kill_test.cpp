@@ -140,8 +140,7 @@ std::string describe(const Values& v) {
 // store is one of the allowed states. `before` and `after` hold each
 // writer's state after its last reported flush and after the one after it.
 // `matched` receives the loaded state.
-std::optional<std::string> checkAfterKill(const std::string& dir,
-                                          const std::vector<Values>& before,
+std::optional<std::string> checkAfterKill(const std::string& dir, const std::vector<Values>& before,
                                           const std::vector<Values>& after, bool unlockDue,
                                           long& lostUnlocks, Values& matched) {
     const std::string file = (fs::path(dir) / "settings.xml").string();
@@ -233,9 +232,10 @@ int main(int argc, char** argv) {
         }
         opt.dir = tmpl;
     }
-    std::printf("kill-test: seed %llu, %ld runs, %d writer%s, kill delays up to %ld us, folder %s\n",
-                static_cast<unsigned long long>(opt.seed), opt.runs, opt.writers,
-                opt.writers == 1 ? "" : "s", opt.maxDelayUs, opt.dir.c_str());
+    std::printf(
+        "kill-test: seed %llu, %ld runs, %d writer%s, kill delays up to %ld us, folder %s\n",
+        static_cast<unsigned long long>(opt.seed), opt.runs, opt.writers,
+        opt.writers == 1 ? "" : "s", opt.maxDelayUs, opt.dir.c_str());
     std::fflush(stdout);
 
     std::mt19937_64 rng(opt.seed);
@@ -316,9 +316,10 @@ int main(int argc, char** argv) {
         if (auto error = checkAfterKill(opt.dir, before, after, anyFlush && opt.writers > 1,
                                         lostUnlocks, matched)) {
             ++corruptions;
-            std::printf("run %ld (delay %ld us, %ld flushes reported by the first writer): "
-                        "CORRUPTION: %s\n",
-                        run, delayUs, last[0], error->c_str());
+            std::printf(
+                "run %ld (delay %ld us, %ld flushes reported by the first writer): "
+                "CORRUPTION: %s\n",
+                run, delayUs, last[0], error->c_str());
             // Carry on from a clean folder so one fault is counted once.
             fs::remove_all(opt.dir);
             fs::create_directories(opt.dir);
@@ -332,8 +333,7 @@ int main(int argc, char** argv) {
         "kill-test: %ld runs, %d writer%s, %ld corruptions, %ld lost unlocks, %ld flushes "
         "completed before the kills, %ld kills before the first writer's first flush, %ld "
         "writers ended by themselves, one flush about %.0f us (seed %llu)\n",
-        opt.runs, opt.writers, opt.writers == 1 ? "" : "s", corruptions, lostUnlocks,
-        flushesSeen, killedDuringFirst, exitedEarly, flushUs,
-        static_cast<unsigned long long>(opt.seed));
+        opt.runs, opt.writers, opt.writers == 1 ? "" : "s", corruptions, lostUnlocks, flushesSeen,
+        killedDuringFirst, exitedEarly, flushUs, static_cast<unsigned long long>(opt.seed));
     return corruptions == 0 && exitedEarly == 0 ? 0 : 1;
 }

@@ -4,12 +4,12 @@
 //
 //   store_stress [--writers N] [--rounds R] [--dir DIR] [--no-baseline]
 // Exit code 0 when the store had no fault, 1 otherwise, 2 on bad usage.
+#include "tests/reliability/store_stress.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "tests/reliability/store_stress.h"
 
 namespace fs = std::filesystem;
 

@@ -39,13 +39,10 @@ constexpr Range kRanges[] = {
     {"speedVariance", &ParticleConfig::speedVariance, -kMaxParticleSpeed, kMaxParticleSpeed},
     {"gravityX", &ParticleConfig::gravityX, -kMaxParticleGravity, kMaxParticleGravity},
     {"gravityY", &ParticleConfig::gravityY, -kMaxParticleGravity, kMaxParticleGravity},
-    {"positionVarianceX", &ParticleConfig::positionVarianceX, -kMaxParticleSize,
-     kMaxParticleSize},
-    {"positionVarianceY", &ParticleConfig::positionVarianceY, -kMaxParticleSize,
-     kMaxParticleSize},
+    {"positionVarianceX", &ParticleConfig::positionVarianceX, -kMaxParticleSize, kMaxParticleSize},
+    {"positionVarianceY", &ParticleConfig::positionVarianceY, -kMaxParticleSize, kMaxParticleSize},
     {"startSize", &ParticleConfig::startSize, 0.0f, kMaxParticleSize},
-    {"startSizeVariance", &ParticleConfig::startSizeVariance, -kMaxParticleSize,
-     kMaxParticleSize},
+    {"startSizeVariance", &ParticleConfig::startSizeVariance, -kMaxParticleSize, kMaxParticleSize},
     {"endSize", &ParticleConfig::endSize, 0.0f, kMaxParticleSize},
     {"endSizeVariance", &ParticleConfig::endSizeVariance, -kMaxParticleSize, kMaxParticleSize},
     {"rotationStart", &ParticleConfig::rotationStart, -kMaxAngle, kMaxAngle},
@@ -167,8 +164,9 @@ ParticleConfig clampParticleConfig(const ParticleConfig& config,
     ParticleConfig c = config;
     const ParticleConfig defaults;
     const auto note = [clamped](const char* name, double from, double to) {
-        if (clamped) clamped->push_back(std::string(name) + " " + shortNumber(from) + " -> " +
-                                        shortNumber(to));
+        if (clamped)
+            clamped->push_back(std::string(name) + " " + shortNumber(from) + " -> " +
+                               shortNumber(to));
     };
     for (const Range& r : kRanges) {
         float& v = c.*(r.field);

@@ -164,9 +164,8 @@ void logOnce(const std::string& line) {
 class FolderLock {
 public:
     explicit FolderLock(int dir) {
-        int fd = ::openat(dir, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                                              O_CLOEXEC,
-                          0600);
+        int fd = ::openat(dir, kLockName,
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         struct stat st {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             logOnce(std::string("settings: ") + kLockName + " in the data folder is " +
@@ -261,8 +260,8 @@ std::string moveAside(int dir, std::string& error) {
 std::string copyAside(int dir, const std::string& text, std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
         const std::string name = corruptName(n);
-        const int fd = ::openat(dir, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
             error = errorText(errno);
@@ -419,8 +418,8 @@ void SettingsStore::setIntegerForKey(const std::string& key, int value) {
 }
 
 bool SettingsStore::fail(const std::string& step, const std::string& reason) {
-    const std::string line =
-        "settings: cannot write " + path_ + " (" + step + ": " + reason + "); values kept in memory";
+    const std::string line = "settings: cannot write " + path_ + " (" + step + ": " + reason +
+                             "); values kept in memory";
     log("%s", line.c_str());
     if (failureSink_) failureSink_(line);
     trace::emit("store", {{"op", trace::str("flush")},

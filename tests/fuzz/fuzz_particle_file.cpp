@@ -8,12 +8,12 @@
 // particles are drawn now and then through SDL's software renderer, the one
 // every headless shot uses (quads too large for it used to crash it), and no
 // particle may be larger than the size cap.
+#include <SDL.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <SDL.h>
-
 #include <string>
 
 #include "engine/backend/sdl/renderer.h"
@@ -31,7 +31,8 @@ constexpr int kDrawEvery = 30;
 // onto it as onto a screen.
 engine::sdl::Renderer* canvas() {
     static engine::sdl::Renderer* renderer = [] {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 128, 96, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, 128, 96, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!sdl) std::abort();
         return new engine::sdl::Renderer(sdl);

@@ -9,11 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "engine/system/log.h"
@@ -346,8 +345,7 @@ TEST_F(SettingsStoreTest, PlantedThingsAtTheStoreFilesNameAreRefusedAndLeftAlone
         EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 0);
         const auto logs = capture.events("log");
         ASSERT_EQ(logs.size(), 1u);
-        EXPECT_NE(logs[0]["text"].get<std::string>().find("not a regular file"),
-                  std::string::npos);
+        EXPECT_NE(logs[0]["text"].get<std::string>().find("not a regular file"), std::string::npos);
         store->setIntegerForKey("temp", 1);
         EXPECT_FALSE(store->flush());
         EXPECT_EQ(typeAt(file()), before);

@@ -76,8 +76,8 @@ TEST(EmptyAssetFolder, AFolderThatDoesNotExistRunsLikeAnEmptyOne) {
 TEST(WrongAssetFolder, OneShortLineNamesTheFolder) {
     const std::string file = makeTempDir() + "/a-file";
     writeBytes(file, "not a folder");
-    const std::string longName = makeTempDir() + "/" + std::string(200, 'n') + "/" +
-                                 std::string(200, 'm');
+    const std::string longName =
+        makeTempDir() + "/" + std::string(200, 'n') + "/" + std::string(200, 'm');
     for (const auto& [folder, why] : std::vector<std::pair<std::string, std::string>>{
              {file, "not a folder"}, {longName, "No such file or directory"}}) {
         RunOptions opt;

@@ -50,9 +50,9 @@ struct StressResult {
     long flushes = 0;
     long failedFlushes = 0;
     long reads = 0;
-    long tornReads = 0;      // reads that found no clean document
-    long pairsApart = 0;     // a writer's two keys from different rounds
-    long wentBack = 0;       // a pair older than one read before
+    long tornReads = 0;   // reads that found no clean document
+    long pairsApart = 0;  // a writer's two keys from different rounds
+    long wentBack = 0;    // a pair older than one read before
     long unlockTakenBack = 0;
     long lostKeys = 0;  // at the end
     double seconds = 0;
@@ -133,7 +133,8 @@ struct ReaderCounts {
                 ++c.apart;
             const int round = a == v.end() ? 0 : a->second;
             if (round < lastRound[static_cast<std::size_t>(w)]) ++c.back;
-            lastRound[static_cast<std::size_t>(w)] = std::max(lastRound[static_cast<std::size_t>(w)], round);
+            lastRound[static_cast<std::size_t>(w)] =
+                std::max(lastRound[static_cast<std::size_t>(w)], round);
         }
         const bool unlocked = v.count("chack_lock_level") && v["chack_lock_level"] == 2;
         if (unlockSeen && !unlocked) ++c.unlockGone;
@@ -222,8 +223,8 @@ inline StressResult runStoreStress(const StressOptions& o) {
 inline std::string describe(const StressResult& r) {
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "%ld flushes (%ld failed), %ld reads (%ld torn), %ld pairs apart, %ld went back, "
-                  "unlock taken back %ld times, %ld keys lost, %.1f s",
+                  "%ld flushes (%ld failed), %ld reads (%ld torn), %ld pairs apart, %ld gone back, "
+                  "%ld reads without the unlock after it appeared, %ld keys lost, %.1f s",
                   r.flushes, r.failedFlushes, r.reads, r.tornReads, r.pairsApart, r.wentBack,
                   r.unlockTakenBack, r.lostKeys, r.seconds);
     return buf;
