@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
         tovimo::shell::installShotRenderer();
     } else {
         tovimo::shell::installWindowAudio();
+        tovimo::shell::reportFailedSavesOnStderr();
         // The game's debug log writes a few lines every frame (the level
         // screen's unlock poll, the scale poll); in a window that would bury
         // the terminal. TOVIMO_LOG=1 shows it; a --trace file always has it.

@@ -156,6 +156,11 @@ void installShotRenderer() {
         [](const std::string& file) { return shotSurface().shoot(file); });
 }
 
+void reportFailedSavesOnStderr() {
+    engine::SettingsStore::instance()->setFailureSink(
+        [](const std::string& line) { std::fprintf(stderr, "tovimo: %s\n", line.c_str()); });
+}
+
 void installWindowAudio() {
     // The device is tried once per process: a second attempt after a failure
     // would only fail (and say so) again.
@@ -185,9 +190,7 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
         return 1;
     }
     installWindowAudio();
-    // The log is hidden in a window: a save that fails must still be seen.
-    engine::SettingsStore::instance()->setFailureSink(
-        [](const std::string& line) { std::fprintf(stderr, "tovimo: %s\n", line.c_str()); });
+    reportFailedSavesOnStderr();
 
     PauseState pause(lifecycle);
     engine::sdl::LoopHooks hooks;

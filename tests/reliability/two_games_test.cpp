@@ -49,11 +49,13 @@ std::string shellPath() {
 class WindowGame {
 public:
     WindowGame(const std::string& work, const std::string& name, const std::string& data,
-               const std::string& host, const std::string& script) {
+               const std::string& host, const std::string& script,
+               const std::string& audioDriver = "dummy") {
         const std::string scriptFile = work + "/" + name + ".script";
         std::ofstream(scriptFile) << script;
         const std::string cmd =
-            "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
+            "SDL_AUDIODRIVER=" + audioDriver +
+            " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
             "exec timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' '" +
             shellPath() + "' --host " + host + " --assets '" + bundledAssets() + "' --data '" +
             data + "' --trace '" + work + "/" + name + ".trace' --script '" + scriptFile + "' >'" +
@@ -173,6 +175,30 @@ TEST_P(TwoGamesOneFolder, TheUnlockSurvives) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, TwoGamesOneFolder, ::testing::ValuesIn(kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
+
+int linesWith(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// In a window the log is hidden; a save that fails still reaches standard
+// error. And without a sound device the device is tried, and reported, once.
+TEST(WindowGameMessages, AFailedSaveAndAMissingSoundDeviceAreSaidOnStandardError) {
+    if (std::system("command -v xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run is needed (scripts/setup installs xvfb)";
+    const std::string work = makeTempDir();
+    writeBytes(work + "/plain", "a file where a folder should be");
+    WindowGame game(work, "game", work + "/plain/data", "none", "wait 0.5\n", "no_such_driver");
+    ASSERT_EQ(game.wait(), 0) << game.errors();
+    const std::string err = game.errors();
+    EXPECT_GE(linesWith(err, "cannot write"), 1) << err;
+    EXPECT_NE(err.find("values kept in memory"), std::string::npos) << err;
+    // The trace holds every log line, those after the log left standard error too.
+    EXPECT_EQ(linesWith(readBytes(work + "/game.trace"), "no sound device"), 1) << err;
+}
 
 }  // namespace
 }  // namespace tovimo::test
