@@ -53,13 +53,13 @@ public:
                const std::string& audioDriver = "dummy") {
         const std::string scriptFile = work + "/" + name + ".script";
         std::ofstream(scriptFile) << script;
-        const std::string cmd =
-            "SDL_AUDIODRIVER=" + audioDriver +
-            " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
-            "exec timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' '" +
-            shellPath() + "' --host " + host + " --assets '" + bundledAssets() + "' --data '" +
-            data + "' --trace '" + work + "/" + name + ".trace' --script '" + scriptFile + "' >'" +
-            work + "/" + name + ".out' 2>'" + work + "/" + name + ".err'";
+        const std::string cmd = "SDL_AUDIODRIVER=" + audioDriver +
+                                " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 "
+                                "exec timeout 240 xvfb-run -a -s '-screen 0 1024x768x24' '" +
+                                shellPath() + "' --host " + host + " --assets '" + bundledAssets() +
+                                "' --data '" + data + "' --trace '" + work + "/" + name +
+                                ".trace' --script '" + scriptFile + "' >'" + work + "/" + name +
+                                ".out' 2>'" + work + "/" + name + ".err'";
         pid_ = fork();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
