@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numbers>
@@ -17,9 +18,44 @@ namespace engine {
 
 namespace {
 
-// More particles than this are never kept, whatever the file asks for.
-constexpr int kMaxParticlesCap = 10000;
 constexpr const char* kTimerKey = "engine.particles";
+
+// The safe range of each number of the config.
+struct Range {
+    const char* name;
+    float ParticleConfig::*field;
+    float low, high;
+};
+constexpr float kMaxAngle = 1e6f;  // degrees; only precision suffers beyond
+constexpr Range kRanges[] = {
+    {"duration", &ParticleConfig::duration, -1.0f, kMaxParticleDuration},
+    {"emissionRate", &ParticleConfig::emissionRate, 0.0f, kMaxEmissionRate},
+    {"lifespan", &ParticleConfig::lifespan, 0.0f, kMaxParticleLifespan},
+    {"lifespanVariance", &ParticleConfig::lifespanVariance, -kMaxParticleLifespan,
+     kMaxParticleLifespan},
+    {"angle", &ParticleConfig::angle, -kMaxAngle, kMaxAngle},
+    {"angleVariance", &ParticleConfig::angleVariance, -kMaxAngle, kMaxAngle},
+    {"speed", &ParticleConfig::speed, -kMaxParticleSpeed, kMaxParticleSpeed},
+    {"speedVariance", &ParticleConfig::speedVariance, -kMaxParticleSpeed, kMaxParticleSpeed},
+    {"gravityX", &ParticleConfig::gravityX, -kMaxParticleGravity, kMaxParticleGravity},
+    {"gravityY", &ParticleConfig::gravityY, -kMaxParticleGravity, kMaxParticleGravity},
+    {"positionVarianceX", &ParticleConfig::positionVarianceX, -kMaxParticleSize, kMaxParticleSize},
+    {"positionVarianceY", &ParticleConfig::positionVarianceY, -kMaxParticleSize, kMaxParticleSize},
+    {"startSize", &ParticleConfig::startSize, 0.0f, kMaxParticleSize},
+    {"startSizeVariance", &ParticleConfig::startSizeVariance, -kMaxParticleSize, kMaxParticleSize},
+    {"endSize", &ParticleConfig::endSize, 0.0f, kMaxParticleSize},
+    {"endSizeVariance", &ParticleConfig::endSizeVariance, -kMaxParticleSize, kMaxParticleSize},
+    {"rotationStart", &ParticleConfig::rotationStart, -kMaxAngle, kMaxAngle},
+    {"rotationStartVariance", &ParticleConfig::rotationStartVariance, -kMaxAngle, kMaxAngle},
+    {"rotationEnd", &ParticleConfig::rotationEnd, -kMaxAngle, kMaxAngle},
+    {"rotationEndVariance", &ParticleConfig::rotationEndVariance, -kMaxAngle, kMaxAngle},
+};
+
+std::string shortNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
 
 // Numeric keys of the particle file and where each one goes.
 struct FloatKey {
@@ -90,7 +126,8 @@ void applyKey(ParticleConfig& c, const std::string& key, const pugi::xml_node& v
     if (!v) return;
     const float f = static_cast<float>(std::clamp(*v, -1e9, 1e9));
     if (key == "maxParticles") {
-        if (*v >= 0) c.maxParticles = static_cast<int>(std::min<double>(*v, kMaxParticlesCap));
+        // Kept within int here; clampParticleConfig caps it.
+        if (*v >= 0) c.maxParticles = static_cast<int>(std::min<double>(*v, 2147483647.0));
         return;
     }
     if (key == "blendAdditive") {
@@ -122,7 +159,35 @@ float lerp(float a, float b, float t) {
 
 }  // namespace
 
-ParticleConfig parseParticleFile(const std::string& text, bool* ok) {
+ParticleConfig clampParticleConfig(const ParticleConfig& config,
+                                   std::vector<std::string>* clamped) {
+    ParticleConfig c = config;
+    const ParticleConfig defaults;
+    const auto note = [clamped](const char* name, double from, double to) {
+        if (clamped)
+            clamped->push_back(std::string(name) + " " + shortNumber(from) + " -> " +
+                               shortNumber(to));
+    };
+    for (const Range& r : kRanges) {
+        float& v = c.*(r.field);
+        // A negative duration means "for ever"; any of them is fine.
+        if (r.field == &ParticleConfig::duration && std::isfinite(v) && v < 0.0f) continue;
+        const float safe = std::isfinite(v) ? std::clamp(v, r.low, r.high) : defaults.*(r.field);
+        if (!(safe == v)) note(r.name, v, safe);
+        v = safe;
+    }
+    const int count = std::clamp(c.maxParticles, 0, kMaxParticleCount);
+    if (count != c.maxParticles) note("maxParticles", c.maxParticles, count);
+    c.maxParticles = count;
+    for (float* colour : {c.startColor, c.startColorVariance, c.endColor}) {
+        for (int i = 0; i < 4; ++i)
+            colour[i] = std::isfinite(colour[i]) ? std::clamp(colour[i], 0.0f, 1.0f) : 0.0f;
+    }
+    return c;
+}
+
+ParticleConfig parseParticleFile(const std::string& text, bool* ok,
+                                 std::vector<std::string>* clamped) {
     ParticleConfig config;
     if (ok) *ok = false;
     pugi::xml_document doc;
@@ -139,10 +204,8 @@ ParticleConfig parseParticleFile(const std::string& text, bool* ok) {
         applyKey(config, n.child_value(), value);
         n = value;
     }
-    config.lifespan = std::max(0.0f, config.lifespan);
-    config.emissionRate = std::max(0.0f, config.emissionRate);
     if (ok) *ok = true;
-    return config;
+    return clampParticleConfig(config, clamped);
 }
 
 // The parsed particle file for an asset name, read once per resolved path:
@@ -157,7 +220,16 @@ static const ParticleConfig& particleFileConfig(const std::string& file) {
     ParticleConfig config;
     const std::optional<std::string> text = path.empty() ? std::nullopt : readFile(path);
     bool ok = false;
-    if (text) config = parseParticleFile(*text, &ok);
+    std::vector<std::string> clamped;
+    if (text) config = parseParticleFile(*text, &ok, &clamped);
+    if (ok && !clamped.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < clamped.size() && i < 4; ++i)
+            list += (i ? ", " : "") + clamped[i];
+        if (clamped.size() > 4) list += ", and " + std::to_string(clamped.size() - 4) + " more";
+        log("Particle file \"%s\" has values out of range, clamped: %s", file.c_str(),
+            list.c_str());
+    }
     if (!ok) {
         log("Particle file \"%s\" is missing or unreadable; nothing is emitted", file.c_str());
         config = ParticleConfig();
@@ -174,8 +246,7 @@ ParticleSystem* ParticleSystem::create(const std::string& file) {
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
     ParticleSystem* system = createNode<ParticleSystem>();
     if (!system) return nullptr;
-    system->config_ = config;
-    system->config_.maxParticles = std::clamp(config.maxParticles, 0, kMaxParticlesCap);
+    system->config_ = clampParticleConfig(config);
     system->setAnchorPoint({0.5f, 0.5f});
     return system;
 }
@@ -202,10 +273,10 @@ void ParticleSystem::emitOne() {
     const float angle = (c.angle + c.angleVariance * rnd()) * std::numbers::pi_v<float> / 180.0f;
     const float speed = c.speed + c.speedVariance * rnd();
     p.vel = {std::cos(angle) * speed, std::sin(angle) * speed};  // 90 degrees is up
-    p.life = std::max(0.0f, c.lifespan + c.lifespanVariance * rnd());
+    p.life = std::clamp(c.lifespan + c.lifespanVariance * rnd(), 0.0f, kMaxParticleLifespan);
     p.age = 0.0f;
-    p.size0 = std::max(0.0f, c.startSize + c.startSizeVariance * rnd());
-    p.size1 = std::max(0.0f, c.endSize + c.endSizeVariance * rnd());
+    p.size0 = std::clamp(c.startSize + c.startSizeVariance * rnd(), 0.0f, kMaxParticleSize);
+    p.size1 = std::clamp(c.endSize + c.endSizeVariance * rnd(), 0.0f, kMaxParticleSize);
     p.rot0 = c.rotationStart + c.rotationStartVariance * rnd();
     p.rot1 = c.rotationEnd + c.rotationEndVariance * rnd();
     for (int i = 0; i < 4; ++i) {
@@ -234,7 +305,9 @@ void ParticleSystem::update(float dt) {
     for (std::size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
-        if (p.age >= p.life) {
+        const bool gone =
+            std::fabs(p.pos.x) > kMaxParticleReach || std::fabs(p.pos.y) > kMaxParticleReach;
+        if (p.age >= p.life || gone) {
             p = particles_.back();
             particles_.pop_back();
             continue;

@@ -11,6 +11,14 @@
 //   startColorVariance{Red,Green,Blue,Alpha}, endColor{Red,Green,Blue,Alpha}
 //   (0..1), rotationStart, rotationStartVariance, rotationEnd,
 //   rotationEndVariance (degrees), blendAdditive (0/1).
+// Values are clamped to ranges that keep every renderer safe (a quad millions
+// of pixels wide crashes SDL's software renderer): sizes and their variances
+// to kMaxParticleSize, speeds to kMaxParticleSpeed, gravity to
+// kMaxParticleGravity, position variances to kMaxParticleSize, lifespans to
+// kMaxParticleLifespan, durations to kMaxParticleDuration (negative: for
+// ever), emission rates to kMaxEmissionRate and counts to kMaxParticleCount.
+// A particle that travels further than kMaxParticleReach from the system's
+// origin is retired. A particle file with clamped values logs one line.
 // The system advances with the frame tick while it is in the running tree.
 // Its random numbers come from a generator of its own, never from rand().
 // Once it has stopped emitting and its last particle has died it is finished
@@ -24,6 +32,15 @@
 #include "engine/core/node.h"
 
 namespace engine {
+
+inline constexpr float kMaxParticleSize = 4096.0f;
+inline constexpr float kMaxParticleSpeed = 10000.0f;
+inline constexpr float kMaxParticleGravity = 10000.0f;
+inline constexpr float kMaxParticleLifespan = 30.0f;
+inline constexpr float kMaxParticleDuration = 3600.0f;
+inline constexpr float kMaxEmissionRate = 10000.0f;
+inline constexpr int kMaxParticleCount = 1000;
+inline constexpr float kMaxParticleReach = 16384.0f;
 
 struct ParticleConfig {
     std::string texture;
@@ -47,7 +64,14 @@ struct ParticleConfig {
 
 // Parses particle-file text. Never throws; `ok` is false when the text is not
 // a readable property list (the config then holds defaults).
-ParticleConfig parseParticleFile(const std::string& text, bool* ok = nullptr);
+// Values outside their safe range are clamped; `clamped`, when given,
+// receives one "key value -> limit" entry for each.
+ParticleConfig parseParticleFile(const std::string& text, bool* ok = nullptr,
+                                 std::vector<std::string>* clamped = nullptr);
+// `config` with every value in its safe range (a value that is not a finite
+// number takes its default); `clamped` as above.
+ParticleConfig clampParticleConfig(const ParticleConfig& config,
+                                   std::vector<std::string>* clamped = nullptr);
 
 class ParticleSystem : public Node {
 public:

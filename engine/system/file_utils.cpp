@@ -1,6 +1,11 @@
 // engine/system/file_utils.cpp - asset folder, safe names, files, image headers.
 #include "engine/system/file_utils.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -101,6 +106,33 @@ const std::string& assetFolder() {
     return folder();
 }
 
+std::optional<std::string> assetFolderProblem() {
+    const std::string& f = folder();
+    std::string why;
+    struct stat st {};
+    if (::stat(f.empty() ? "." : f.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = "not a folder";
+    } else if (DIR* d = ::opendir(f.empty() ? "." : f.c_str())) {
+        ::closedir(d);
+        return std::nullopt;
+    } else {
+        why = std::strerror(errno);
+    }
+    // The name comes from the command line or the environment: show it
+    // printable and short.
+    constexpr std::size_t kShown = 120;
+    std::string name;
+    for (std::size_t i = 0; i < f.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(f[i]);
+        name += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (f.size() > kShown) name += "... (" + std::to_string(f.size()) + " bytes)";
+    return "asset folder \"" + name + "\" cannot be used (" + why +
+           "); pictures, sounds and fonts will be missing";
+}
+
 std::string assetPath(const std::string& name) {
     if (!isSafeName(name)) return {};
     const std::string& base = folder();
@@ -130,10 +162,12 @@ std::optional<Size> imageSizeFromBytes(const std::string& bytes) {
     std::optional<Size> size = pngSize(bytes);
     if (!size) size = jpegSize(bytes);
     // A header may claim any size up to 2^31 pixels a side. No picture of the
-    // game comes near kMaxImageSide, and drawing a sprite sized from such a
-    // claim would ask the renderer for gigabytes: treat it as corrupt.
+    // game comes near kMaxImageSide or kMaxImagePixels (the largest is
+    // 1024 x 768), and decoding or drawing one sized from such a claim would
+    // take gigabytes: treat it as corrupt.
     if (size && (size->width < 1 || size->height < 1 || size->width > kMaxImageSide ||
-                 size->height > kMaxImageSide)) {
+                 size->height > kMaxImageSide ||
+                 static_cast<double>(size->width) * size->height > kMaxImagePixels)) {
         return std::nullopt;
     }
     return size;

@@ -14,6 +14,10 @@ namespace engine {
 
 // Changing the folder also forgets the cached image sizes.
 void setAssetFolder(const std::string& folder);
+// One line saying why the asset folder cannot be used (missing, not a
+// folder, unreadable), naming it (cut short when very long); nullopt when it
+// can be read.
+std::optional<std::string> assetFolderProblem();
 const std::string& assetFolder();
 // Full path of an asset, or "" when the name is unsafe.
 std::string assetPath(const std::string& name);
@@ -22,14 +26,16 @@ bool assetExists(const std::string& name);
 std::optional<std::string> readFile(const std::string& path);
 
 // Pixel size of a PNG or JPEG held in `bytes`, read from its header; nullopt
-// for anything else (truncated, corrupt, another format, or a claimed side of
-// more than kMaxImageSide pixels).
+// for anything else (truncated, corrupt, another format, a claimed side of
+// more than kMaxImageSide pixels, or more than kMaxImagePixels in all: a
+// small file claiming 16384 x 16384 would take a gigabyte to decode).
 std::optional<Size> imageSizeFromBytes(const std::string& bytes);
 // Pixel size of an asset image, cached. A missing or unreadable image logs one
 // line naming the file (once) and gives the placeholder size 64 x 64.
 Size assetImageSize(const std::string& name);
 inline constexpr Size kPlaceholderImageSize{64.0f, 64.0f};
 inline constexpr float kMaxImageSide = 16384.0f;
+inline constexpr double kMaxImagePixels = 4096.0 * 4096.0;
 void clearImageSizeCache();
 // When set, receives the bytes of an image file each time its size is read
 // from the file (so once per name while the size cache holds it), so that a

@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
              "FILE");
 
     engine::setAssetFolder(assetsFolder(o));
+    if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
     engine::SettingsStore::instance()->open(dataFolder(o));
     if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
     engine::GLView::setDefaultFrameSize(
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
         tovimo::shell::installShotRenderer();
     } else {
         tovimo::shell::installWindowAudio();
+        tovimo::shell::reportFailedSavesOnStderr();
         // The game's debug log writes a few lines every frame (the level
         // screen's unlock poll, the scale poll); in a window that would bury
         // the terminal. TOVIMO_LOG=1 shows it; a --trace file always has it.

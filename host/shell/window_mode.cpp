@@ -159,8 +159,17 @@ void installShotRenderer() {
         [](const std::string& file) { return shotSurface().shoot(file); });
 }
 
+void reportFailedSavesOnStderr() {
+    engine::SettingsStore::instance()->setFailureSink(
+        [](const std::string& line) { std::fprintf(stderr, "tovimo: %s\n", line.c_str()); });
+}
+
 void installWindowAudio() {
-    if (engine::AudioEngine::instance().backend()) return;
+    // The device is tried once per process: a second attempt after a failure
+    // would only fail (and say so) again.
+    static bool tried = false;
+    if (tried || engine::AudioEngine::instance().backend()) return;
+    tried = true;
     auto audio = std::make_unique<engine::sdl::MixerAudio>();
     // Without a device the facade keeps no backend: calls cost nothing.
     if (audio->isOpen()) engine::AudioEngine::instance().setBackend(std::move(audio));
@@ -191,6 +200,7 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
         return 1;
     }
     installWindowAudio();
+    reportFailedSavesOnStderr();
 
     PauseState pause(lifecycle);
     engine::sdl::LoopHooks hooks;
@@ -230,7 +240,9 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
     window->run(hooks);
     const int code = driver && !driver->ok() ? 1 : 0;
 
-    // Closing the window quits cleanly: settings reach the disk, sound stops.
+    // Closing the window quits cleanly: sound stops. Every setting was
+    // flushed when it was written; this flush merges whatever is left, so it
+    // cannot undo what another process saved meanwhile.
     engine::SettingsStore::instance()->flush();
     engine::AudioEngine::instance().setBackend(nullptr);
     desktop.reset();

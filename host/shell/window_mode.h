@@ -20,6 +20,9 @@ bool displayAvailable();
 // Makes the headless `shot` command render the current frame through the
 // SDL software renderer into a PNG file (no window needed).
 void installShotRenderer();
+// In a window the log is hidden: failed saves of the settings store go to
+// standard error as well.
+void reportFailedSavesOnStderr();
 // Installs the SDL2_mixer audio backend (silent with one log line when there is
 // no sound device). Call it before the game starts, so that the music the game
 // starts at launch reaches the device; runWindowed calls it if nobody did.

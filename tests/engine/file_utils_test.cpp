@@ -13,15 +13,18 @@ using enginetest::pngHeader;
 TEST(ImageHeader, ReadsPngAndJpegSizes) {
     EXPECT_EQ(imageSizeFromBytes(pngHeader(1024, 768)), Size(1024, 768));
     EXPECT_EQ(imageSizeFromBytes(pngHeader(1, 16384)), Size(1, 16384));
+    EXPECT_EQ(imageSizeFromBytes(pngHeader(4096, 4096)), Size(4096, 4096));  // the pixel cap
     EXPECT_EQ(imageSizeFromBytes(jpegHeader(640, 480)), Size(640, 480));
     EXPECT_EQ(imageSizeFromBytes(jpegHeader(300, 200, 0xC2)), Size(300, 200));  // progressive
 }
 
 // A header that claims an absurd size is corrupt: a sprite sized from it would
-// ask the renderer for gigabytes.
+// ask the renderer for gigabytes, and so would decoding it (a side too long,
+// or too many pixels in all).
 TEST(ImageHeader, RejectsSizesNoPictureHas) {
     for (const std::string& bytes :
-         {pngHeader(1, 70000), pngHeader(40000, 40000), pngHeader(0, 10), jpegHeader(20000, 8)}) {
+         {pngHeader(1, 70000), pngHeader(40000, 40000), pngHeader(0, 10), jpegHeader(20000, 8),
+          pngHeader(16384, 16384), pngHeader(4097, 4096), jpegHeader(8192, 4096)}) {
         EXPECT_FALSE(imageSizeFromBytes(bytes).has_value()) << bytes.size();
     }
 }

@@ -1,5 +1,6 @@
 // The particle-file reader on good and bad input, and a system's life.
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "engine_fixture.h"
@@ -76,12 +77,63 @@ TEST(ParticleFile, BadValuesKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(parseParticleFile(plist(cases[4].body)).speed, 5.0f);
 }
 
+// Values that crash or stall a renderer (a quad millions of pixels wide
+// crashes SDL's software renderer) are clamped, and each clamp is listed.
+TEST(ParticleFile, ExtremeValuesAreClampedToSafeRangesAndListed) {
+    struct Case {
+        const char* key;
+        const char* value;
+        float ParticleConfig::*field;
+        float expected;
+    };
+    const Case cases[] = {
+        {"startSize", "10000000", &ParticleConfig::startSize, engine::kMaxParticleSize},
+        {"endSize", "3e6", &ParticleConfig::endSize, engine::kMaxParticleSize},
+        {"startSizeVariance", "-1e9", &ParticleConfig::startSizeVariance,
+         -engine::kMaxParticleSize},
+        {"speed", "1e12", &ParticleConfig::speed, engine::kMaxParticleSpeed},
+        {"speedVariance", "-1e12", &ParticleConfig::speedVariance, -engine::kMaxParticleSpeed},
+        {"gravityY", "-1e30", &ParticleConfig::gravityY, -engine::kMaxParticleGravity},
+        {"positionVarianceX", "1e8", &ParticleConfig::positionVarianceX, engine::kMaxParticleSize},
+        {"lifespan", "1e9", &ParticleConfig::lifespan, engine::kMaxParticleLifespan},
+        {"lifespan", "-3", &ParticleConfig::lifespan, 0.0f},
+        {"duration", "1e20", &ParticleConfig::duration, engine::kMaxParticleDuration},
+        {"emissionRate", "1e30", &ParticleConfig::emissionRate, engine::kMaxEmissionRate},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> clamped;
+        const ParticleConfig got = parseParticleFile(
+            plist(std::string("<key>") + c.key + "</key><real>" + c.value + "</real>"), nullptr,
+            &clamped);
+        EXPECT_EQ(got.*(c.field), c.expected) << c.key << " " << c.value;
+        ASSERT_EQ(clamped.size(), 1u) << c.key << " " << c.value;
+        EXPECT_EQ(clamped[0].rfind(c.key, 0), 0u) << clamped[0];
+    }
+    // In range: nothing is clamped, including an endless duration.
+    std::vector<std::string> clamped;
+    const ParticleConfig endless =
+        parseParticleFile(plist("<key>duration</key><real>-1</real>"), nullptr, &clamped);
+    EXPECT_EQ(endless.duration, -1.0f);
+    EXPECT_TRUE(clamped.empty());
+    // A config made in code is clamped too, and a particle never outgrows
+    // the size cap.
+    ParticleConfig huge;
+    huge.startSize = huge.endSize = 1e30f;
+    huge.startSizeVariance = std::numeric_limits<float>::quiet_NaN();
+    huge.maxParticles = 1 << 30;
+    ParticleSystem* system = ParticleSystem::createWithConfig(huge);
+    EXPECT_EQ(system->config().startSize, engine::kMaxParticleSize);
+    EXPECT_EQ(system->config().maxParticles, engine::kMaxParticleCount);
+    EXPECT_EQ(system->config().startSizeVariance, ParticleConfig().startSizeVariance);
+    engine::drainAutoreleasePool();
+}
+
 TEST(ParticleFile, ValuesAreKeptInRange) {
     const ParticleConfig c = parseParticleFile(
         plist("<key>maxParticles</key><integer>999999999</integer>"
               "<key>startColorRed</key><real>7</real><key>endColorAlpha</key><real>-1</real>"
               "<key>lifespan</key><real>-3</real><key>blendAdditive</key><true/>"));
-    EXPECT_LE(c.maxParticles, 10000);
+    EXPECT_LE(c.maxParticles, engine::kMaxParticleCount);
     EXPECT_GT(c.maxParticles, 100);
     EXPECT_EQ(c.startColor[0], 1.0f);
     EXPECT_EQ(c.endColor[3], 0.0f);

@@ -1,7 +1,8 @@
 // Fuzzes the image header reader (PNG and JPEG sizes from raw bytes).
 //
 // Sprites take their content size from this reader, so a size it reports must
-// be usable: positive, finite and no larger than the formats allow.
+// be usable: positive, finite, no larger than the formats allow and within
+// the side and pixel caps.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,5 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (w < 1.0f || h < 1.0f) std::abort();
     if (w > 2147483647.0f || h > 2147483647.0f) std::abort();
     if (w != std::floor(w) || h != std::floor(h)) std::abort();
+    // Nothing that would take more than the pixel cap to decode.
+    if (w > engine::kMaxImageSide || h > engine::kMaxImageSide) std::abort();
+    if (static_cast<double>(w) * h > engine::kMaxImagePixels) std::abort();
     return 0;
 }

@@ -1,15 +1,22 @@
-// Fuzzes the particle-file reader, then runs a system built from what it read.
+// Fuzzes the particle-file reader, then runs and draws a system built from
+// what it read.
 //
 // A damaged "like.plist" must never crash or stall the game: the reader has
 // to return a config, and a system made from any config it returns has to
 // advance a second of frames, finish within its duration plus lifespan when
-// it is not endless, and give back its particle memory once finished.
+// it is not endless, and give back its particle memory once finished. Its
+// particles are drawn now and then through SDL's software renderer, the one
+// every headless shot uses (quads too large for it used to crash it), and no
+// particle may be larger than the size cap.
+#include <SDL.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "engine/backend/sdl/renderer.h"
 #include "engine/core/node.h"
 #include "engine/nodes/particles.h"
 #include "engine/system/log.h"
@@ -18,6 +25,43 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFramesToRun = 90;
+constexpr int kDrawEvery = 30;
+
+// A small software-rendered canvas, made once: the design space is mapped
+// onto it as onto a screen.
+engine::sdl::Renderer* canvas() {
+    static engine::sdl::Renderer* renderer = [] {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, 128, 96, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (!sdl) std::abort();
+        return new engine::sdl::Renderer(sdl);
+    }();
+    return renderer;
+}
+
+// Draws the system at the middle of the design space.
+void drawSystem(const engine::ParticleSystem& system) {
+    engine::RenderList list;
+    engine::Affine world;
+    world.tx = 512.0f;
+    world.ty = 384.0f;
+    system.draw(list, world, 1.0f);
+    // No corner beyond the reach of a particle plus the largest size.
+    constexpr float kFarthest = engine::kMaxParticleReach + 2 * engine::kMaxParticleSize;
+    for (const engine::DrawCommand& command : list.commands()) {
+        for (const engine::Quad& q : command.quads) {
+            for (const engine::Vec2& c : q.corner) {
+                if (!std::isfinite(c.x) || !std::isfinite(c.y)) std::abort();
+                if (std::fabs(c.x - world.tx) > kFarthest || std::fabs(c.y - world.ty) > kFarthest)
+                    std::abort();
+            }
+        }
+    }
+    SDL_SetRenderDrawColor(canvas()->sdl(), 0, 0, 0, 255);
+    SDL_RenderClear(canvas()->sdl());
+    canvas()->drawList(list);
+}
 
 // True when a system with this config has certainly stopped emitting and let
 // its last particle die within the frames run (two frames of slack).
@@ -49,10 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    engine::ParticleSystem* system = engine::ParticleSystem::createWithConfig(config);
+    engine::ParticleConfig drawn = config;
+    drawn.texture = "fuzz_particle.png";  // no such file: the placeholder is drawn
+    engine::ParticleSystem* system = engine::ParticleSystem::createWithConfig(drawn);
     if (system) {
         for (int i = 0; i < kFramesToRun; ++i) {
             system->update(kFrame);
+            if (i % kDrawEvery == 0) drawSystem(*system);
             // The particle count never exceeds the configured cap (a
             // negative cap means "none at all").
             const long cap = config.maxParticles < 0 ? 0 : config.maxParticles;

@@ -1,14 +1,18 @@
-// The settings store: loading, corrupt and unwritable files, the file format,
+// The settings store: loading, corrupt, partly bad, unreadable and planted
+// files, the merge between processes that share a folder, the file format,
 // and flushes that survive being killed at any moment.
 #include "engine/store/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "engine/system/log.h"
@@ -117,19 +121,318 @@ TEST_F(SettingsStoreTest, FlushBeforeOpenFailsWithoutCrashing) {
     EXPECT_EQ(store->getIntegerForKey("temp"), 1);
 }
 
-TEST_F(SettingsStoreTest, SetsAndFlushesAreTraced) {
+TEST_F(SettingsStoreTest, SetsAndFlushesAreTracedWithTheFlushResult) {
     TraceCapture capture;
     store->open(folder);
     store->setIntegerForKey("temp", 1);
     store->flush();
+    fs::remove_all(folder);
+    writeFile(folder, "a file where the folder was");  // the next flush must fail
+    store->setIntegerForKey("temp", 2);
+    store->flush();
     const auto events = capture.events("store");
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(
         events[0],
         (tovimo::test::json{
             {"t", events[0]["t"]}, {"ev", "store"}, {"op", "set"}, {"key", "temp"}, {"value", 1}}));
     EXPECT_EQ(events[1]["op"], "flush");
+    EXPECT_EQ(events[1]["ok"], true);
     EXPECT_FALSE(events[1].contains("key"));
+    EXPECT_FALSE(events[1].contains("error"));
+    EXPECT_EQ(events[3]["op"], "flush");
+    EXPECT_EQ(events[3]["ok"], false);
+    EXPECT_FALSE(events[3].value("error", "").empty());
+}
+
+TEST_F(SettingsStoreTest, ADataFolderDeletedWhileRunningIsMadeAgainByTheNextFlush) {
+    store->open(folder);
+    store->setIntegerForKey("temp", 1);
+    ASSERT_TRUE(store->flush());
+    fs::remove_all(folder);
+    store->setIntegerForKey("chack_lock_level", 2);
+    ASSERT_TRUE(store->flush());
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk, (std::map<std::string, int>{{"chack_lock_level", 2}, {"temp", 1}}));
+}
+
+TEST_F(SettingsStoreTest, AFailedFlushReachesTheFailureSinkAndIsRetriedLater) {
+    const std::string blocker = makeTempDir() + "/plain-file";
+    writeFile(blocker, "x");
+    folder = blocker + "/data";
+    std::vector<std::string> reported;
+    store->setFailureSink([&](const std::string& line) { reported.push_back(line); });
+    store->open(folder);
+    store->setIntegerForKey("chack_lock_level", 2);
+    EXPECT_FALSE(store->flush());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("cannot write"), std::string::npos) << reported[0];
+    EXPECT_NE(reported[0].find("values kept in memory"), std::string::npos) << reported[0];
+
+    // Once the folder can be made, the change that failed is saved.
+    fs::remove(blocker);
+    EXPECT_TRUE(store->flush());
+    store->setFailureSink(nullptr);
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk["chack_lock_level"], 2);
+}
+
+// Files written by the store of earlier versions load as they are.
+TEST_F(SettingsStoreTest, FilesOfEarlierVersionsLoad) {
+    fs::create_directories(folder);
+    writeFile(file(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings>\n"
+              "  <int key=\"chack_lock_level\" value=\"2\" />\n"
+              "  <int key=\"temp\" value=\"1\" />\n"
+              "  <int key=\"low\" value=\"-2147483648\" />\n</settings>\n");
+    TraceCapture capture;
+    store->open(folder);
+    EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 2);
+    EXPECT_EQ(store->getIntegerForKey("temp"), 1);
+    EXPECT_EQ(store->getIntegerForKey("low"), -2147483647 - 1);
+    EXPECT_TRUE(capture.events("log").empty());
+}
+
+// Each file holds the unlock and the first-run mark, and one bad entry.
+TEST_F(SettingsStoreTest, APartlyBadFileKeepsItsGoodEntriesAndACopyOfTheOriginal) {
+    const char* badEntries[] = {
+        "<int key=\"x\" value=\"+2\"/>",
+        "<int key=\"x\" value=\" 2\"/>",
+        "<int key=\"x\" value=\"2.0\"/>",
+        "<int key=\"x\" value=\"99999999999999\"/>",
+        "<int key=\"x\" value=\"\"/>",
+        "<int key=\"x\"/>",
+        "<int value=\"3\"/>",
+        "<string key=\"x\" value=\"hello\"/>",
+        "<int key=\"temp\" value=\"7\"/>",  // a second "temp": the first one holds
+    };
+    for (const char* bad : badEntries) {
+        SCOPED_TRACE(bad);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string original = std::string("<settings><int key=\"temp\" value=\"1\"/>") +
+                                     bad + "<int key=\"chack_lock_level\" value=\"2\"/></settings>";
+        writeFile(file(), original);
+        TraceCapture capture;
+        store->reset();
+        store->open(folder);
+        EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 2);
+        EXPECT_EQ(store->getIntegerForKey("temp"), 1);
+        EXPECT_EQ(store->getIntegerForKey("x", -1), -1);
+        int ignored = 0;
+        for (const auto& e : capture.events("log"))
+            ignored += e["text"].get<std::string>().find("entry ignored") != std::string::npos;
+        EXPECT_EQ(ignored, 1);
+        EXPECT_EQ(readFile(file() + ".corrupt"), original);
+        std::map<std::string, int> onDisk;
+        ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk)) << readFile(file());
+        EXPECT_EQ(onDisk, (std::map<std::string, int>{{"chack_lock_level", 2}, {"temp", 1}}));
+    }
+}
+
+TEST_F(SettingsStoreTest, EveryCorruptFileGetsACopyOfItsOwn) {
+    fs::create_directories(folder);
+    const std::string first = "first garbage", second = "<other/>", third = "third garbage";
+    for (const std::string& garbage : {first, second, third}) {
+        writeFile(file(), garbage);
+        store->reset();
+        store->open(folder);
+    }
+    EXPECT_EQ(readFile(file() + ".corrupt"), first);
+    EXPECT_EQ(readFile(file() + ".corrupt.2"), second);
+    EXPECT_EQ(readFile(file() + ".corrupt.3"), third);
+}
+
+TEST_F(SettingsStoreTest, AFileTooLargeToBeOursIsKeptAsideUnread) {
+    fs::create_directories(folder);
+    std::string huge = "<settings>";
+    while (huge.size() <= SettingsStore::kMaxFileSize) huge += "<int key=\"k\" value=\"1\"/>";
+    writeFile(file(), huge);
+    TraceCapture capture;
+    store->open(folder);
+    EXPECT_EQ(store->getIntegerForKey("k", -1), -1);
+    EXPECT_EQ(readFile(file() + ".corrupt").size(), huge.size());
+    ASSERT_FALSE(capture.events("log").empty());
+    EXPECT_NE(capture.events("log")[0]["text"].get<std::string>().find("larger than"),
+              std::string::npos);
+}
+
+// Runs `body` in a child process and returns its exit code. As root, the
+// child first becomes an unprivileged user, for whom mode 000 does stop
+// reads; the folder is then opened to everyone so that it can still write.
+int asUnprivilegedChild(const std::string& folder, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            chmod(folder.c_str(), 0777);
+            chmod(fs::path(folder).parent_path().c_str(), 0755);
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftUntouchedAndTheGameRunsOnDefaults) {
+    fs::create_directories(folder);
+    const std::string valid = SettingsStore::serialize({{"chack_lock_level", 2}, {"temp", 1}});
+    writeFile(file(), valid);
+    chmod(file().c_str(), 0);
+    // Exit codes: 0 all as expected, 1 the unlock was read anyway (the read
+    // did not fail: nothing to test), 2 a flush claimed to succeed.
+    const int code = asUnprivilegedChild(folder, [this] {
+        engine::setLogToStderr(false);
+        store->reset();
+        store->open(folder);
+        if (store->getIntegerForKey("chack_lock_level") == 2) return 1;
+        store->setIntegerForKey("temp", 1);
+        return store->flush() ? 2 : 0;
+    });
+    chmod(file().c_str(), 0644);
+    ASSERT_NE(code, 90) << "could not become an unprivileged user";
+    ASSERT_NE(code, 1) << "the unreadable file was read";
+    EXPECT_EQ(code, 0) << "a flush wrote over a file it could not read";
+    // Nothing was moved, replaced or set aside: fixing the permissions
+    // brings the unlock back.
+    EXPECT_EQ(readFile(file()), valid);
+    EXPECT_FALSE(fs::exists(file() + ".corrupt"));
+    store->open(folder);
+    EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 2);
+}
+
+// Something other than a plain file at one of the store's names.
+struct Planted {
+    const char* what;
+    std::function<void(const std::string& at, const std::string& victim)> plant;
+};
+
+const Planted kPlanted[] = {
+    {"a symlink to another file",
+     [](const std::string& at, const std::string& victim) { fs::create_symlink(victim, at); }},
+    {"a symlink to /dev/zero",
+     [](const std::string& at, const std::string&) { fs::create_symlink("/dev/zero", at); }},
+    {"a dangling symlink",
+     [](const std::string& at, const std::string& victim) {
+         fs::create_symlink(victim + ".nothing", at);
+     }},
+    {"a FIFO", [](const std::string& at, const std::string&) { mkfifo(at.c_str(), 0644); }},
+    {"a folder",
+     [](const std::string& at, const std::string&) { fs::create_directories(at + "/inside"); }},
+};
+
+// What is at `path` now, without following a link.
+fs::file_type typeAt(const std::string& path) {
+    return fs::symlink_status(path).type();
+}
+
+TEST_F(SettingsStoreTest, PlantedThingsAtTheStoreFilesNameAreRefusedAndLeftAlone) {
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(p.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string victim = makeTempDir() + "/victim.txt";
+        writeFile(victim, SettingsStore::serialize({{"chack_lock_level", 2}}));
+        p.plant(file(), victim);
+        const fs::file_type before = typeAt(file());
+        TraceCapture capture;
+        store->reset();
+        store->open(folder);  // must neither hang (FIFO) nor read forever (/dev/zero)
+        EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 0);
+        const auto logs = capture.events("log");
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0]["text"].get<std::string>().find("not a regular file"), std::string::npos);
+        store->setIntegerForKey("temp", 1);
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(typeAt(file()), before);
+        EXPECT_EQ(readFile(victim), SettingsStore::serialize({{"chack_lock_level", 2}}));
+    }
+}
+
+TEST_F(SettingsStoreTest, PlantedThingsAtTheTemporaryAndLockNamesChangeNothing) {
+    for (const char* name : {"settings.xml.tmp", "settings.xml.tmp.AAAAAA", "settings.xml.lock"}) {
+        for (const Planted& p : kPlanted) {
+            SCOPED_TRACE(std::string(name) + ": " + p.what);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const std::string victim = makeTempDir() + "/victim.txt";
+            writeFile(victim, "precious");
+            const std::string at = folder + "/" + name;
+            p.plant(at, victim);
+            const fs::file_type before = typeAt(at);
+            store->reset();
+            store->open(folder);
+            store->setIntegerForKey("chack_lock_level", 2);
+            ASSERT_TRUE(store->flush());
+            store->setIntegerForKey("temp", 1);
+            ASSERT_TRUE(store->flush());
+            std::map<std::string, int> onDisk;
+            ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+            EXPECT_EQ(onDisk, (std::map<std::string, int>{{"chack_lock_level", 2}, {"temp", 1}}));
+            EXPECT_EQ(typeAt(at), before);
+            EXPECT_EQ(readFile(victim), "precious");
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, LeftoverTemporaryFilesOfThisStoreAreRemoved) {
+    fs::create_directories(folder);
+    for (const char* name : {"settings.xml.tmp", "settings.xml.tmp.q3ZkP1"})
+        writeFile(folder + "/" + name, "<settings><int key=\"temp\" val");
+    writeFile(folder + "/settings.xml.tmp.notours", "someone else's file");
+    store->open(folder);
+    store->setIntegerForKey("temp", 1);
+    ASSERT_TRUE(store->flush());
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"settings.xml", "settings.xml.lock",
+                                              "settings.xml.tmp.notours"}));
+}
+
+// Another process shares the folder: what it saved survives this one's
+// flushes, and a key this process set wins only over what it had seen.
+TEST_F(SettingsStoreTest, FlushesMergeWithWhatAnotherProcessSaved) {
+    fs::create_directories(folder);
+    writeFile(file(), SettingsStore::serialize({{"shared", 1}, {"temp", 1}}));
+    store->open(folder);  // this process sees shared = 1
+    const auto otherProcess = [&](std::map<std::string, int> writes) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::setLogToStderr(false);
+            store->reset();
+            store->open(folder);
+            for (const auto& [k, v] : writes) store->setIntegerForKey(k, v);
+            _exit(store->flush() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    otherProcess({{"chack_lock_level", 2}, {"shared", 5}});
+
+    store->setIntegerForKey("mine", 3);
+    store->setIntegerForKey("shared", 4);  // changed elsewhere since: the other value stays
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(store->flush());  // nothing left to write: the file is not rewritten
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk, (std::map<std::string, int>{
+                          {"chack_lock_level", 2}, {"mine", 3}, {"shared", 5}, {"temp", 1}}));
+    // This process now reads what the file holds.
+    EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 2);
+    EXPECT_EQ(store->getIntegerForKey("shared"), 5);
+
+    // Having seen 5, this process may change it.
+    store->setIntegerForKey("shared", 6);
+    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk["shared"], 6);
 }
 
 TEST(SettingsFormat, ParseAcceptsOnlyWellFormedStoreDocuments) {
@@ -165,6 +468,27 @@ TEST(SettingsFormat, ParseAcceptsOnlyWellFormedStoreDocuments) {
             EXPECT_EQ(out, (std::map<std::string, int>{{"untouched", 9}})) << c.text;
         }
     }
+}
+
+TEST(SettingsFormat, ParseEntriesSalvagesTheGoodEntriesOfADocument) {
+    const auto p = SettingsStore::parseEntries(
+        "<settings><int key=\"a\" value=\"1\"/><int key=\"b\" value=\"x\"/>"
+        "<bool key=\"c\"/><int key=\"d\" value=\"-4\"/></settings>");
+    EXPECT_TRUE(p.document);
+    EXPECT_EQ(p.values, (std::map<std::string, int>{{"a", 1}, {"d", -4}}));
+    EXPECT_EQ(p.problems.size(), 2u);
+    // Not a store document at all: nothing to salvage.
+    for (const char* text : {"", "<other><int key=\"a\" value=\"1\"/></other>", "<settings>"}) {
+        const auto q = SettingsStore::parseEntries(text);
+        EXPECT_FALSE(q.document) << text;
+        EXPECT_TRUE(q.values.empty()) << text;
+        EXPECT_EQ(q.problems.size(), 1u) << text;
+    }
+    // A problem line stays short however long the bad value is.
+    const auto r = SettingsStore::parseEntries("<settings><int key=\"k\" value=\"" +
+                                               std::string(200000, '9') + "\"/></settings>");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_LT(r.problems[0].size(), 300u);
 }
 
 TEST(SettingsFormat, SerializeRoundTripsAwkwardKeys) {

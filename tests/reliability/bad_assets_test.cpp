@@ -7,6 +7,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/reliability/bad_input_support.h"
 
@@ -62,7 +64,32 @@ TEST(EmptyAssetFolder, TheWholeTourRunsOnPlaceholdersWithOneLinePerMissingFile) 
 TEST(EmptyAssetFolder, AFolderThatDoesNotExistRunsLikeAnEmptyOne) {
     RunOptions opt;
     opt.assetsDir = makeTempDir() + "/no/such/folder";
-    expectTourCompleted(runHeadless(tourScript(), opt));
+    const RunResult r = runHeadless(tourScript(), opt);
+    expectTourCompleted(r);
+    // One line says what is wrong, naming the folder.
+    EXPECT_EQ(logsMentioning(r, "asset folder").size(), 1u);
+    EXPECT_EQ(logsMentioning(r, opt.assetsDir).size(), 1u);
+}
+
+// A wrong --assets folder: one clear line naming it, cut short when the name
+// is long, and a game that runs on placeholders.
+TEST(WrongAssetFolder, OneShortLineNamesTheFolder) {
+    const std::string file = makeTempDir() + "/a-file";
+    writeBytes(file, "not a folder");
+    const std::string longName =
+        makeTempDir() + "/" + std::string(200, 'n') + "/" + std::string(200, 'm');
+    for (const auto& [folder, why] : std::vector<std::pair<std::string, std::string>>{
+             {file, "not a folder"}, {longName, "No such file or directory"}}) {
+        RunOptions opt;
+        opt.assetsDir = folder;
+        const RunResult r = runHeadless("frames 2\n", opt);
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        const auto lines = logsMentioning(r, "asset folder");
+        ASSERT_EQ(lines.size(), 1u) << folder;
+        EXPECT_NE(lines[0].find(folder.substr(0, 100)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(why), std::string::npos) << lines[0];
+        EXPECT_LT(lines[0].size(), 300u) << lines[0];
+    }
 }
 
 // One damaged file in an otherwise complete asset folder.
@@ -125,6 +152,36 @@ const Damage kDamages[] = {
              "</dict></plist>");
      },
      2, false, false},
+    // Quads millions of pixels wide crashed SDL's software renderer, which
+    // draws every shot; the values are clamped (and said so, naming the
+    // file) and the particles are drawn in the phase_1 shot.
+    {"ParticleFileWithHugeSizes", "like.plist",
+     [](const std::string&) {
+         return std::string(
+             "<plist version=\"1.0\"><dict>"
+             "<key>textureFileName</key><string>like_particle.png</string>"
+             "<key>maxParticles</key><integer>40</integer>"
+             "<key>duration</key><real>5</real><key>emissionRate</key><real>400</real>"
+             "<key>lifespan</key><real>1e9</real><key>speed</key><real>0</real>"
+             "<key>startSize</key><real>10000000</real><key>endSize</key><real>3e7</real>"
+             "<key>startSizeVariance</key><real>1e8</real>"
+             "</dict></plist>");
+     },
+     2, false},
+    {"ParticleFileWithHugeSpeeds", "like.plist",
+     [](const std::string&) {
+         return std::string(
+             "<plist version=\"1.0\"><dict>"
+             "<key>textureFileName</key><string>like_particle.png</string>"
+             "<key>maxParticles</key><integer>1000000000</integer>"
+             "<key>duration</key><real>-1</real><key>emissionRate</key><real>1e30</real>"
+             "<key>lifespan</key><real>1e9</real><key>speed</key><real>1e12</real>"
+             "<key>angleVariance</key><real>360</real><key>gravityY</key><real>-1e30</real>"
+             "<key>positionVarianceX</key><real>1e9</real>"
+             "<key>startSize</key><real>1e7</real><key>endSize</key><real>1e7</real>"
+             "</dict></plist>");
+     },
+     2, false},
     {"ZeroByteFont", "Bobbleboddy.ttf", [](const std::string&) { return std::string(); }, 2, false},
     {"FontOfJunk", "Bobbleboddy.ttf", [](const std::string&) { return std::string(4096, 'x'); }, 2,
      false},

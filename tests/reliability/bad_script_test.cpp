@@ -14,7 +14,7 @@ namespace {
 
 struct BadScript {
     const char* name;
-    const char* script;
+    std::string script;
     int line;  // the line the message must name
 };
 // Test names and failure messages show the case by its name.
@@ -35,6 +35,14 @@ const BadScript kBadScripts[] = {
     {"KeyWithoutName", "key\n", 1},
     {"ShotWithoutFile", "frames 1\nshot\n", 2},
     {"BadLineAfterManyGoodOnes", "frames 1\nframes 1\nframes 1\ndump\nframes 1\nfrobnicate\n", 6},
+    // A NUL would cut the line, and the message about it, short.
+    {"NulInACommand", std::string("frames 1\nwa\0it 1\n", 17), 2},
+    {"NulInAShotFileName", std::string("shot a.png\0.txt\n", 17), 1},
+    // Huge tokens are quoted only in part: the message stays one short line.
+    {"HugeUnknownCommand", std::string(200 * 1024, 'x') + "\n", 1},
+    {"HugeWaitArgument", "wait " + std::string(200 * 1024, '7') + "x\n", 1},
+    {"HugeShotFileName", "frames 1\nshot " + std::string(200 * 1024, 'p') + ".png\n", 2},
+    {"ControlBytesInAKeyName", "key \x01\x1b[2J\n", 1},
 };
 
 class BadScriptLine : public ::testing::TestWithParam<BadScript> {};
@@ -49,7 +57,11 @@ TEST_P(BadScriptLine, ExitsTwoNamingTheLine) {
     for (std::string line; std::getline(lines, line);) {
         if (line.find(mark) != std::string::npos) ++naming;
     }
-    EXPECT_EQ(naming, 1) << "expected one stderr line with \"" << mark << "\":\n" << r.stderrText;
+    EXPECT_EQ(naming, 1) << "expected one stderr line with \"" << mark << "\":\n"
+                         << r.stderrText.substr(0, 2000);
+    // Short, printable lines only, whatever the script held.
+    EXPECT_LT(r.stderrText.size(), 1000u) << r.stderrText.substr(0, 2000);
+    for (char c : r.stderrText) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
     // Whatever was traced before the stop is whole: every line parsed.
     for (const json& e : r.events) {
         EXPECT_TRUE(e.contains("t") && e.contains("ev")) << e.dump();

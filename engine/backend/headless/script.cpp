@@ -12,6 +12,7 @@
 namespace engine::headless {
 
 constexpr double kMaxWaitSeconds = 365.0 * 24 * 3600;
+constexpr std::size_t kMaxFileName = 4096;  // PATH_MAX
 
 namespace {
 
@@ -64,6 +65,28 @@ bool toCount(const std::string& s, long& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && out >= 0;
 }
 
+// A token as an error message quotes it: control bytes escaped, and cut to
+// a few dozen bytes with its length said, so that the message stays one
+// short line whatever the script holds.
+std::string quoted(const std::string& token) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "'";
+    for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        if (c < 0x20 || c == 0x7f) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "'";
+    if (token.size() > kShown) out += "... (" + std::to_string(token.size()) + " bytes)";
+    return out;
+}
+
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -100,6 +123,15 @@ Script parseScript(const std::string& text) {
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        const auto fail = [&](const std::string& message) {
+            script.error = ParseError{lineNo, "line " + std::to_string(lineNo) + ": " + message};
+        };
+        // A NUL would cut every C string made from the line (a file name,
+        // the message itself) short without a word.
+        if (const auto nul = raw.find('\0'); nul != std::string::npos) {
+            fail("holds a NUL byte at column " + std::to_string(nul + 1));
+            return script;
+        }
         const auto hash = raw.find('#');
         if (hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
@@ -107,14 +139,11 @@ Script parseScript(const std::string& text) {
         for (std::string w; words >> w;) tokens.push_back(w);
         if (tokens.empty()) continue;
 
-        const auto fail = [&](const std::string& message) {
-            script.error = ParseError{lineNo, "line " + std::to_string(lineNo) + ": " + message};
-        };
         const CommandSpec* spec = nullptr;
         for (const CommandSpec& c : kCommands)
             if (tokens[0] == c.word) spec = &c;
         if (!spec) {
-            fail("unknown command '" + tokens[0] + "'");
+            fail("unknown command " + quoted(tokens[0]));
             return script;
         }
         const std::size_t want = argCount(spec->args);
@@ -134,13 +163,13 @@ Script parseScript(const std::string& text) {
                 // the frame count a sane whole number.
                 if (!toDouble(tokens[1], cmd.seconds) || !(cmd.seconds >= 0) ||
                     cmd.seconds > kMaxWaitSeconds) {
-                    fail("wait needs seconds from 0 to 31536000, got '" + tokens[1] + "'");
+                    fail("wait needs seconds from 0 to 31536000, got " + quoted(tokens[1]));
                     return script;
                 }
                 break;
             case Args::Count:
                 if (!toCount(tokens[1], cmd.frames)) {
-                    fail("frames needs a whole number >= 0, got '" + tokens[1] + "'");
+                    fail("frames needs a whole number >= 0, got " + quoted(tokens[1]));
                     return script;
                 }
                 break;
@@ -150,8 +179,8 @@ Script parseScript(const std::string& text) {
                 constexpr double kMaxPoint = std::numeric_limits<float>::max();
                 if (!toDouble(tokens[1], x) || !toDouble(tokens[2], y) ||
                     std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) {
-                    fail(std::string(spec->word) + " needs two numbers, got '" + tokens[1] + " " +
-                         tokens[2] + "'");
+                    fail(std::string(spec->word) + " needs two numbers, got " +
+                         quoted(tokens[1] + " " + tokens[2]));
                     return script;
                 }
                 cmd.x = static_cast<float>(x);
@@ -160,14 +189,20 @@ Script parseScript(const std::string& text) {
             }
             case Args::Name:
                 if (keyCodeForName(tokens[1]) < 0) {
-                    fail("unknown key '" + tokens[1] + "'");
+                    fail("unknown key " + quoted(tokens[1]));
                     return script;
                 }
                 cmd.arg = tokens[1];
                 break;
             case Args::File:
+                if (tokens[1].size() > kMaxFileName) {
+                    fail("shot file name is " + std::to_string(tokens[1].size()) +
+                         " bytes long, more than " + std::to_string(kMaxFileName) + ": " +
+                         quoted(tokens[1]));
+                    return script;
+                }
                 if (!endsWith(tokens[1], ".png")) {
-                    fail("shot needs a .png file name, got '" + tokens[1] + "'");
+                    fail("shot needs a .png file name, got " + quoted(tokens[1]));
                     return script;
                 }
                 cmd.arg = tokens[1];
