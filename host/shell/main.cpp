@@ -3,6 +3,7 @@
 // then runs either a headless script or a window.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -63,6 +64,11 @@ std::string dataFolder(const Options& o) {
 std::string assetsFolder(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
     if (const char* env = std::getenv("TOVIMO_ASSETS"); env && *env) return env;
+#ifdef TOVIMO_INSTALLED_ASSETS
+    // An installed shell: the assets are in the package's share folder.
+    const std::string installed = tovimo::shell::executableFolder() + "/" TOVIMO_INSTALLED_ASSETS;
+    if (std::error_code ec; std::filesystem::is_directory(installed, ec)) return installed;
+#endif
     return TOVIMO_BUNDLED_ASSETS;
 }
 
