@@ -13,6 +13,7 @@
 #include "engine/app/application.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/store/settings_store.h"
+#include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
@@ -33,12 +34,6 @@ extern "C" void __lsan_do_leak_check() __attribute__((weak));
 namespace {
 
 using tovimo::shell::Options;
-
-constexpr const char* kUsage =
-    "usage: tovimo [--headless --script FILE] [--trace FILE] [--data DIR] [--assets DIR]\n"
-    "              [--frame WxH] [--host scripted|empty|throwing|desktop|none]\n"
-    "              [--host-scale F] [--host-scale-after N] [--arc4random LIST] [--fullscreen]\n"
-    "Without --headless the game opens in a window. FILE may be - (standard input).\n";
 
 // Prints one line and leaves with `code`, the trace flushed.
 [[noreturn]] void quit(int code, const std::string& message = {}) {
@@ -110,7 +105,7 @@ void startHost(const Options& o, const std::string& host) {
 int main(int argc, char** argv) {
     const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(tovimo::shell::helpText(), stdout);
         return 0;
     }
     if (parsed.error) quit(2, *parsed.error);
@@ -143,12 +138,14 @@ int main(int argc, char** argv) {
         tovimo::shell::installShotRenderer();
     } else {
         tovimo::shell::installWindowAudio();
-        // The game's debug log writes a few lines every frame (the level
-        // screen's unlock poll, the scale poll); in a window that would bury
-        // the terminal. TOVIMO_LOG=1 shows it; a --trace file always has it.
-        const char* show = std::getenv("TOVIMO_LOG");
-        if (!show || std::string(show) != "1") engine::setLogToStderr(false);
     }
+    // The game's debug log writes a few lines every frame (the level screen's
+    // unlock poll, the scale poll), which would bury the terminal: it goes to
+    // the trace, and to standard error only when asked. Script errors and
+    // failures are printed on their own, whatever this says.
+    const bool debugLog = tovimo::shell::debugLogToStderr(o);
+    engine::setLogToStderr(debugLog);
+    engine::setAndroidDebugLogToStderr(debugLog);
 
     startHost(o, host);
     if (!engine::startApplication()) quit(1, "the game did not start");
