@@ -148,6 +148,12 @@ void Window::cancelTouch() {
 }
 
 void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
+    struct After {
+        const LoopHooks& hooks;
+        ~After() {
+            if (hooks.afterEvent) hooks.afterEvent();
+        }
+    } after{hooks};
     if (e.type == SDL_QUIT) {
         quit_ = true;
         return;

@@ -40,6 +40,8 @@ struct LoopHooks {
     std::function<void()> enterForeground;
     // Sees each SDL event before the game; returns true when it took it.
     std::function<bool(const SDL_Event&)> onEvent;
+    // Runs after each event has been handled (by onEvent or the game).
+    std::function<void()> afterEvent;
     // Runs once per frame before the director's frame, with its frame time.
     std::function<void(double dt)> beforeFrame;
     // Draws over the game's frame.
