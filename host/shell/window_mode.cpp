@@ -215,9 +215,10 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
         if (!desktop) return false;
         const bool taken = desktop->handleEvent(
             e,
-            [](engine::Vec2 p) {
+            [&window](engine::Vec2 p) {
+                const engine::Vec2 inView = window->toView(p);
                 engine::GLView* v = engine::Director::instance().openGLView();
-                return v ? v->viewToDesign(p) : engine::Vec2{p.x, 768.0f - p.y};
+                return v ? v->viewToDesign(inView) : engine::Vec2{inView.x, 768.0f - inView.y};
             },
             window->size());
         // The game handles the event next; until afterEvent, requests are a person's.
