@@ -62,6 +62,13 @@ void phase_1::buildContent() {
     }
 }
 
+// A letter key on a keyboard plays the on-screen key of that letter.
+void phase_1::onKeyReleased(engine::KeyCode code) {
+    const int letter = static_cast<int>(code) - static_cast<int>(engine::KeyCode::A);
+    if (letter >= 0 && letter < kb::kKeyCount) return tapOn(key_sprites[letter]);
+    PlayAreaFrame::onKeyReleased(code);
+}
+
 // Only the first key in A..Z order whose box holds the touch is pressed.
 void phase_1::onActivityTouch() {
     for (int i = 0; i < kb::kKeyCount; ++i) {

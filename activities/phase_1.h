@@ -47,6 +47,7 @@ protected:
     // The keyboard, the apple picture and the word "Apple".
     void buildContent() override;
     // Presses the first key hit, if any.
+    void onKeyReleased(engine::KeyCode code) override;
     void onActivityTouch() override;
 
 private:

@@ -121,6 +121,13 @@ void Phase_2::buildContent() {
     fillSpaces();
 }
 
+// A letter key on a keyboard plays the on-screen key of that letter.
+void Phase_2::onKeyReleased(engine::KeyCode code) {
+    const int letter = static_cast<int>(code) - static_cast<int>(engine::KeyCode::A);
+    if (letter >= 0 && letter < kb::kKeyCount) return tapOn(key_sprites[letter]);
+    PlayAreaFrame::onKeyReleased(code);
+}
+
 // Every key whose box holds the touch is typed, in A..Z order.
 void Phase_2::onActivityTouch() {
     for (int i = 0; i < kb::kKeyCount; ++i) {

@@ -41,6 +41,7 @@ protected:
     // Keyboard, order, cursor advance, picture and letter slots.
     void buildContent() override;
     // Types every key hit, in A..Z order.
+    void onKeyReleased(engine::KeyCode code) override;
     void onActivityTouch() override;
 
 private:

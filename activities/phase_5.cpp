@@ -86,6 +86,13 @@ void Phase_5::buildContent() {
     }
 }
 
+// A digit key plays the on-screen number: 1 to 9, and 0 for 10.
+void Phase_5::onKeyReleased(engine::KeyCode code) {
+    const int digit = static_cast<int>(code) - static_cast<int>(engine::KeyCode::Digit0);
+    if (digit >= 0 && digit <= 9) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
+    PlayAreaFrame::onKeyReleased(code);
+}
+
 // Every key whose box holds the touch reacts, in index order.
 void Phase_5::onActivityTouch() {
     for (int k = 0; k < number_keys::kCount; ++k) {

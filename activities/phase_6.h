@@ -37,6 +37,7 @@ public:
 
 protected:
     void buildContent() override;
+    void onKeyReleased(engine::KeyCode code) override;
     void onActivityTouch() override;
 
 private:

@@ -123,6 +123,13 @@ void PlayAreaFrame::flashPressedImage(engine::Sprite* sprite, const std::string&
 }
 
 // A hit is a bounding box, in layer coordinates, that holds the touch point.
+void PlayAreaFrame::tapOn(const engine::Node* node) {
+    if (!node) return;
+    const engine::Rect box = node->boundingBox();
+    touch_point = {box.midX(), box.midY()};
+    if (!isTouchLocked()) onActivityTouch();
+}
+
 bool PlayAreaFrame::isHit(const engine::Node* node) const {
     return node && node->boundingBox().containsPoint(touch_point);
 }

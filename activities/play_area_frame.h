@@ -99,6 +99,9 @@ protected:
                            const std::string& normalImage);
     // True when `node` exists and its bounding box holds touch_point.
     bool isHit(const engine::Node* node) const;
+    // What a key standing for an on-screen button does: exactly a tap on the
+    // middle of `node` (the same lock, sound and flash); nothing when null.
+    void tapOn(const engine::Node* node);
 
     // --- the frame's members, shared by every activity ---
     engine::Sprite* background = nullptr;  // wallpaper; carries the touch lock

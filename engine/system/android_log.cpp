@@ -18,7 +18,13 @@ const char* priorityLetter(int prio) {
     return letters[prio];
 }
 
+bool g_debugToStderr = true;
+
 }  // namespace
+
+void engine::setAndroidDebugLogToStderr(bool on) {
+    g_debugToStderr = on;
+}
 
 // Formats like printf and returns the number of bytes written, as on the phone.
 extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...) {
@@ -30,7 +36,8 @@ extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, .
     while (!text.empty() && text.back() == '\n') text.pop_back();
     const std::string tagText = tag ? tag : "";
     const char* letter = priorityLetter(prio);
-    std::fprintf(stderr, "%s/%s: %s\n", letter, tagText.c_str(), text.c_str());
+    if (g_debugToStderr || prio >= ANDROID_LOG_WARN)
+        std::fprintf(stderr, "%s/%s: %s\n", letter, tagText.c_str(), text.c_str());
     engine::trace::emit("android_log", {{"prio", engine::trace::str(letter)},
                                         {"tag", engine::trace::str(tagText)},
                                         {"text", engine::trace::str(text)}});

@@ -1,8 +1,8 @@
 // engine/system/android_log.h - the Android log, as the desktop build has it.
 //
 // Same names and priorities as the phone's logging API, so the game's code is
-// the phone's code. Lines go to standard error as "D/tag: text" and to the
-// trace as "android_log" events.
+// the phone's code. Lines go to the trace as "android_log" events and to
+// standard error as "D/tag: text" (below warnings, only while that is on).
 #pragma once
 
 enum android_LogPriority {
@@ -16,6 +16,12 @@ enum android_LogPriority {
     ANDROID_LOG_FATAL,
     ANDROID_LOG_SILENT,
 };
+
+namespace engine {
+// Whether verbose, debug and info lines reach standard error (on by default);
+// warnings, errors and fatal lines always do.
+void setAndroidDebugLogToStderr(bool on);
+}  // namespace engine
 
 extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));

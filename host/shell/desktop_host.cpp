@@ -132,6 +132,10 @@ void DesktopHost::request(const std::string& what) {
     }
     for (const RequestEntry& r : kRequests) {
         if (what != r.word) continue;
+        if (r.kind == CardKind::Gate && !userInput_) {
+            engine::log("desktop host: %s asked for with no tap; nothing shown", r.word);
+            return;
+        }
         Card c;
         c.kind = r.kind;
         c.page = r.page;

@@ -9,8 +9,12 @@
 //                 kAdCloseDelay seconds;
 //   "exit_dialog" asks whether to leave; "Leave" quits the program;
 //   "share", "rate", "more_games"
-//                 a parental gate first (hold a button for kGateHoldSeconds),
-//                 then a card saying which page the phone would open.
+//                 asked for by a person (a tap or key being handled): a
+//                 parental gate first (hold a button for kGateHoldSeconds),
+//                 then a card saying which page the phone would open. Asked
+//                 for by the game on its own (the main screen's more-games
+//                 request a second after it opens): nothing is shown, one
+//                 log line says so, and no gate pops up in front of a child.
 // Promises:
 // - At most one card is shown at a time; further requests wait in order (a
 //   request of a kind already waiting is dropped).
@@ -74,6 +78,9 @@ public:
     // A request from the host class (one of the words above; others are logged
     // and ignored).
     void request(const std::string& what);
+    // Whether a pointer or key event is being handed to the game right now:
+    // a request made meanwhile is what a person asked for.
+    void setHandlingUserInput(bool handling) { userInput_ = handling; }
     // Advances timers by `dt` seconds (the ad's close delay, the gate's hold).
     void update(double dt);
     // Offers a pointer or key event; true when a card took it. `toDesign`
@@ -109,6 +116,7 @@ private:
     std::deque<Card> queue_;
     bool banner_ = false;
     bool covering_ = false;
+    bool userInput_ = false;
     // The finger that presses the card's buttons, while one is down.
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/store/settings_store.h"
+#include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
@@ -38,12 +40,6 @@ extern "C" void __lsan_do_leak_check() __attribute__((weak));
 namespace {
 
 using tovimo::shell::Options;
-
-constexpr const char* kUsage =
-    "usage: tovimo [--headless --script FILE] [--trace FILE] [--data DIR] [--assets DIR]\n"
-    "              [--frame WxH] [--host scripted|empty|throwing|desktop|none]\n"
-    "              [--host-scale F] [--host-scale-after N] [--arc4random LIST] [--fullscreen]\n"
-    "Without --headless the game opens in a window. FILE may be - (standard input).\n";
 
 // Prints one line and leaves with `code`, the trace flushed.
 [[noreturn]] void quit(int code, const std::string& message = {}) {
@@ -69,6 +65,11 @@ std::string dataFolder(const Options& o) {
 std::string assetsFolder(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
     if (const char* env = std::getenv("TOVIMO_ASSETS"); env && *env) return env;
+#ifdef TOVIMO_INSTALLED_ASSETS
+    // An installed shell: the assets are in the package's share folder.
+    const std::string installed = tovimo::shell::executableFolder() + "/" TOVIMO_INSTALLED_ASSETS;
+    if (std::error_code ec; std::filesystem::is_directory(installed, ec)) return installed;
+#endif
     return TOVIMO_BUNDLED_ASSETS;
 }
 
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(tovimo::shell::helpText(), stdout);
         return 0;
     }
     if (parsed.error) quit(2, *parsed.error);
@@ -175,12 +176,14 @@ int main(int argc, char** argv) {
     } else {
         tovimo::shell::installWindowAudio();
         tovimo::shell::reportFailedSavesOnStderr();
-        // The game's debug log writes a few lines every frame (the level
-        // screen's unlock poll, the scale poll); in a window that would bury
-        // the terminal. TOVIMO_LOG=1 shows it; a --trace file always has it.
-        const char* show = std::getenv("TOVIMO_LOG");
-        if (!show || std::string(show) != "1") engine::setLogToStderr(false);
     }
+    // The game's debug log writes a few lines every frame (the level screen's
+    // unlock poll, the scale poll), which would bury the terminal: it goes to
+    // the trace, and to standard error only when asked. Script errors and
+    // failures are printed on their own, whatever this says.
+    const bool debugLog = tovimo::shell::debugLogToStderr(o);
+    engine::setLogToStderr(debugLog);
+    engine::setAndroidDebugLogToStderr(debugLog);
 
     std::unique_ptr<engine::sdl::Window> window;
     if (o.headless) {

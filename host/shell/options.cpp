@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -11,7 +12,49 @@ namespace tovimo::shell {
 namespace {
 
 // The host variants the shell can load.
-constexpr std::string_view kHosts[] = {"scripted", "empty", "throwing", "desktop", "none"};
+constexpr std::string_view kHosts[] = {"scripted", "empty", "throwing", "desktop", "demo", "none"};
+
+constexpr const char* kHelp =
+    "usage: tovimo [options]                         play in a window\n"
+    "       tovimo --headless --script FILE [options] play a script with no window\n"
+    "\n"
+    "Options:\n"
+    "  --fullscreen        start in full screen (F11 toggles it)\n"
+    "  --data DIR          keep the settings (settings.xml) in DIR; default\n"
+    "                      $XDG_DATA_HOME/tovimo, else ~/.local/share/tovimo\n"
+    "  --assets DIR        load pictures and sounds from DIR; default $TOVIMO_ASSETS,\n"
+    "                      else the installed or the repository's assets\n"
+    "  --frame WxH         the window (or headless screen) in pixels; default 1024x768\n"
+    "  --host NAME         the Java host class the game calls:\n"
+    "                        desktop   the window's default: exit dialog, and a\n"
+    "                                  parental gate before share, rate, more games\n"
+    "                        demo      desktop plus what the phone's host shows:\n"
+    "                                  a banner and full-screen ad cards\n"
+    "                        scripted  the headless default: records each call\n"
+    "                        empty, throwing, none   for tests (no methods, every\n"
+    "                                  call throws, no Java VM at all)\n"
+    "  --log               also write the debug log to standard error (as does\n"
+    "                      TOVIMO_LOG=1); otherwise it goes to the trace only\n"
+    "  --headless          no window, no sound: needs --script\n"
+    "  --script FILE       the commands to run (FILE may be - for standard input);\n"
+    "                      in a window they drive it as a user would\n"
+    "  --trace FILE        write every event as JSON Lines to FILE (headless default:\n"
+    "                      standard output)\n"
+    "  --host-scale F      what the scripted host answers for the screen's scale\n"
+    "  --host-scale-after N   answer 1.0 to the first N scale calls, then F\n"
+    "  --arc4random LIST   comma-separated values the random source returns in turn\n"
+    "  -h, --help          this text\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Escape, Backspace   back (on the main screen: asks whether to leave)\n"
+    "  F11                 full screen on and off\n"
+    "  a-z, 0-9            press the same key in the letter and number games\n"
+    "                      (0 is 10 in the quizzes)\n"
+    "  closing the window  saves and quits\n"
+    "\n"
+    "Headless scripts, their commands and the trace: docs/headless.md\n"
+    "Exit codes: 0 done, 1 could not start (no display, no Java VM), 2 bad option\n"
+    "or script line.\n";
 
 template <class T>
 bool wholeNumber(std::string_view s, T& out) {
@@ -76,7 +119,8 @@ const std::vector<ValueOption>& valueOptions() {
                      o.host = v;
                      return std::string();
                  }
-             return "--host must be scripted, empty, throwing, desktop or none, got '" + v + "'";
+             return "--host must be scripted, empty, throwing, desktop, demo or none, got '" + v +
+                    "'";
          }},
         {"--host-scale",
          [](Options& o, const std::string& v) {
@@ -131,6 +175,10 @@ ParseResult parseOptions(int argc, char** argv) {
             o.fullscreen = true;
             continue;
         }
+        if (arg == "--log") {
+            o.log = true;
+            continue;
+        }
         std::string value;
         bool hasValue = false;
         if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
@@ -151,6 +199,16 @@ ParseResult parseOptions(int argc, char** argv) {
     if (o.headless && o.script.empty()) return fail("--headless needs --script FILE (or -)");
     if (o.fullscreen && o.headless) return fail("--fullscreen has no meaning with --headless");
     return result;
+}
+
+const char* helpText() {
+    return kHelp;
+}
+
+bool debugLogToStderr(const Options& options) {
+    if (options.log) return true;
+    const char* env = std::getenv("TOVIMO_LOG");
+    return env && std::string_view(env) == "1";
 }
 
 }  // namespace tovimo::shell

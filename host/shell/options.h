@@ -1,9 +1,11 @@
 // host/shell/options.h - the desktop shell's command line.
 //
 //   tovimo [--headless --script FILE] [--trace FILE] [--data DIR] [--assets DIR]
-//          [--frame WxH] [--host scripted|empty|desktop|none] [--host-scale F]
-//          [--host-scale-after N] [--arc4random LIST] [--fullscreen]
+//          [--frame WxH] [--host scripted|empty|throwing|desktop|demo|none]
+//          [--host-scale F] [--host-scale-after N] [--arc4random LIST]
+//          [--fullscreen] [--log]
 // Without --headless the game opens in a window (default host: desktop).
+// helpText() says what each option does; it is what --help prints.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ struct Options {
     long hostScaleAfter = 0;
     std::vector<uint32_t> arc4random;
     bool fullscreen = false;
+    bool log = false;  // the debug log on standard error too
 };
 
 struct ParseResult {
@@ -34,5 +37,12 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(int argc, char** argv);
+
+// The --help text: every option, the keys of the window, where the docs are.
+const char* helpText();
+
+// Whether the debug log also goes to standard error: --log, or TOVIMO_LOG=1
+// in the environment. Otherwise it reaches the trace only.
+bool debugLogToStderr(const Options& options);
 
 }  // namespace tovimo::shell

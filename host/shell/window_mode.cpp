@@ -133,7 +133,22 @@ std::optional<engine::headless::Script> loadScript(const std::string& file) {
 }
 
 bool usesDesktopHost(const Options& options) {
-    return options.host.empty() || options.host == "desktop";
+    return options.host.empty() || options.host == "desktop" || options.host == "demo";
+}
+
+// The events a person makes: what they ask for while one is handled is theirs.
+bool isUserInput(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -218,13 +233,20 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
     hooks.enterForeground = [&pause] { pause.setWindowAway(false); };
     hooks.onEvent = [&desktop, &window](const SDL_Event& e) {
         if (!desktop) return false;
-        return desktop->handleEvent(
+        const bool taken = desktop->handleEvent(
             e,
-            [](engine::Vec2 p) {
+            [&window](engine::Vec2 p) {
+                const engine::Vec2 inView = window->toView(p);
                 engine::GLView* v = engine::Director::instance().openGLView();
-                return v ? v->viewToDesign(p) : engine::Vec2{p.x, 768.0f - p.y};
+                return v ? v->viewToDesign(inView) : engine::Vec2{inView.x, 768.0f - inView.y};
             },
             window->size());
+        // The game handles the event next; until afterEvent, requests are a person's.
+        if (!taken) desktop->setHandlingUserInput(isUserInput(e));
+        return taken;
+    };
+    hooks.afterEvent = [&desktop] {
+        if (desktop) desktop->setHandlingUserInput(false);
     };
     hooks.beforeFrame = [&](double dt) {
         if (desktop) desktop->update(dt);

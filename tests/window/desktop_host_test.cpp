@@ -57,6 +57,12 @@ protected:
         EXPECT_TRUE(send(pointer, true, box));
         EXPECT_TRUE(send(pointer, false, box));
     }
+    // A request made while a person's tap is being handled.
+    void askByTap(const std::string& word) {
+        host_.setHandlingUserInput(true);
+        host_.request(word);
+        host_.setHandlingUserInput(false);
+    }
     void run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) host_.update(kFrame);
     }
@@ -78,7 +84,7 @@ TEST_P(HostPointer, LeaveInTheExitDialogQuitsAndStayOnlyCloses) {
 }
 
 TEST_P(HostPointer, TheGateOpensThePageOnlyAfterAFullHold) {
-    host_.request("rate");
+    askByTap("rate");
     ASSERT_EQ(host_.card(), CardKind::Gate);
     // Letting go early: the hold starts again.
     send(GetParam(), true, layout::kGateHold);
@@ -128,7 +134,7 @@ TEST_F(Host, RequestsWaitInOrderAndRepeatsAreDropped) {
     host_.request("exit_dialog");
     host_.request("full_ad");
     host_.request("full_ad");
-    host_.request("share");
+    askByTap("share");
     EXPECT_EQ(host_.waiting(), 2u);
     tap(Pointer::Mouse, layout::kExitStay);
     EXPECT_EQ(host_.card(), CardKind::FullAd);
@@ -136,6 +142,23 @@ TEST_F(Host, RequestsWaitInOrderAndRepeatsAreDropped) {
     tap(Pointer::Mouse, layout::kAdClose);
     EXPECT_EQ(host_.card(), CardKind::Gate);
     EXPECT_EQ(host_.waiting(), 0u);
+}
+
+TEST_F(Host, OnlyAPersonsRequestForAnOutsidePageShowsTheGate) {
+    for (const char* word : {"share", "rate", "more_games"}) {
+        // The game's own request (the main screen's more-games call): nothing.
+        host_.request(word);
+        EXPECT_EQ(host_.card(), CardKind::None) << word;
+        EXPECT_EQ(host_.waiting(), 0u) << word;
+        askByTap(word);
+        EXPECT_EQ(host_.card(), CardKind::Gate) << word;
+        tap(Pointer::Mouse, layout::kGateCancel);
+        EXPECT_EQ(host_.card(), CardKind::None) << word;
+    }
+    // The exit dialog answers the back key, asked for or not.
+    host_.request("exit_dialog");
+    EXPECT_EQ(host_.card(), CardKind::ExitDialog);
+    EXPECT_TRUE(covered_.empty()) << "neither the gate nor the dialog covers the game";
 }
 
 TEST_F(Host, WithoutACardEveryEventGoesToTheGame) {

@@ -71,25 +71,52 @@ protected:
     std::string work_;
 };
 
-TEST_F(WindowSmoke, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
+// What each desktop host class shows on the way to the level screen.
+struct HostCase {
+    const char* host;
+    bool ads;     // the full-screen ad card, and the banner in the freed strip
+    float scale;  // the host's scale answer once known
+};
+
+void PrintTo(const HostCase& c, std::ostream* os) {
+    *os << c.host;
+}
+
+class WindowSmokeHost : public WindowSmoke, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(WindowSmokeHost, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
     using namespace tovimo::shell;
+    const HostCase& c = GetParam();
     std::ostringstream script;
-    script << "wait 12.2\n"  // loading (10 s) and fade
+    script << "wait 12.2\n"  // loading (10 s) and fade; the more-games request raises no gate
            << "shot main.png\n"
-           << tapMiddle(layout::kGateCancel) << "\n"  // the more-games gate: not now
-           << "wait 0.5\n"
            << tapScaled(400, 250) << "\n"  // the play button
            << "wait 1.8\n"
-           << "shot ad.png\n"  // the level screen's full ad
-           << "wait 3.5\n"
-           << tapMiddle(layout::kAdClose) << "\n"
-           << "wait 2.5\n"
+           << "shot ad.png\n"  // the level screen's full ad, if this host shows ads
+           << "wait 3.5\n";
+    if (c.ads) script << tapMiddle(layout::kAdClose) << "\n";
+    script << "wait 2.5\n"
            << "shot level.png\n";
-    ASSERT_EQ(runShell(work_, "--host desktop", script.str(), true), 0) << errors();
+    ASSERT_EQ(runShell(work_, std::string("--host ") + c.host, script.str(), true), 0) << errors();
+
+    const Shot main(work_ + "/main.png");
+    ASSERT_TRUE(main.s) << errors();
+    // No dimmed card over the main screen: its sky is as bright as the asset's.
+    const Shot mainBg(bundledAssets() + "/main_Screen.jpg");
+    ASSERT_TRUE(mainBg.s);
+    EXPECT_LE(colourDistance(main.mean(60, 60, 3),
+                             mainBg.mean(60 * mainBg.s->w / 1024, 60 * mainBg.s->h / 768, 3)),
+              30)
+        << "nothing covers the main screen";
 
     const Shot ad(work_ + "/ad.png");
     ASSERT_TRUE(ad.s) << errors();
-    EXPECT_LE(colourDistance(ad.mean(120, 120), {252, 249, 240}), 10) << "the ad card is up";
+    const int adDistance = colourDistance(ad.mean(120, 120), {252, 249, 240});
+    if (c.ads) {
+        EXPECT_LE(adDistance, 10) << "the ad card is up";
+    } else {
+        EXPECT_GT(adDistance, 10) << "no ad card";
+    }
 
     const Shot level(work_ + "/level.png");
     ASSERT_TRUE(level.s) << errors();
@@ -99,14 +126,14 @@ TEST_F(WindowSmoke, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
     std::set<int> colours;
     for (int y = 0; y < 768; y += 8) {
         for (int x = 0; x < 1024; x += 8) {
-            const Rgb c = level.mean(x, y, 0);
-            colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
+            const Rgb col = level.mean(x, y, 0);
+            colours.insert((col.r / 16) << 8 | (col.g / 16) << 4 | (col.b / 16));
         }
     }
     EXPECT_GT(colours.size(), 40u);
 
-    // The background, scaled by 0.9 towards the top edge, at points that no
-    // button covers.
+    // The background, scaled by the host's factor towards the top edge, at
+    // points that no button covers.
     const Shot background(bundledAssets() + "/Level_Scren_bg.jpg");
     ASSERT_TRUE(background.s);
     const std::pair<int, int> points[] = {{300, 700}, {700, 700}, {950, 700}, {150, 150},
@@ -114,17 +141,27 @@ TEST_F(WindowSmoke, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
     for (const auto& [x, y] : points) {
         const Rgb want =
             background.mean(x * background.s->w / 1024, (768 - y) * background.s->h / 768, 3);
-        const int screenY = static_cast<int>(0.9f * (768 - y));
+        const int screenY = static_cast<int>(c.scale * (768 - y));
         EXPECT_LE(colourDistance(level.mean(x, screenY, 3), want), 30)
             << "background at design (" << x << ", " << y << ")";
     }
-    // The freed bottom tenth holds the host's banner.
-    EXPECT_LE(colourDistance(level.mean(30, 750, 2), {255, 214, 90}), 12) << "banner";
+    // The banner fills the freed bottom tenth, and only where there is one.
+    const int bannerDistance = colourDistance(level.mean(30, 750, 2), {255, 214, 90});
+    if (c.ads) {
+        EXPECT_LE(bannerDistance, 12) << "banner";
+    } else {
+        EXPECT_GT(bannerDistance, 12) << "no banner";
+    }
 
     // Closing the window flushed the settings store.
     const std::string settings = readText(work_ + "/data/settings.xml");
     EXPECT_NE(settings.find("key=\"temp\" value=\"1\""), std::string::npos) << settings;
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, WindowSmokeHost,
+                         ::testing::Values(HostCase{"desktop", false, 1.0f},
+                                           HostCase{"demo", true, 0.9f}),
+                         [](const auto& info) { return std::string(info.param.host); });
 
 }  // namespace
 

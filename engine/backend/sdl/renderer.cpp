@@ -61,10 +61,26 @@ Renderer::~Renderer() {
     if (target_) SDL_DestroyTexture(target_);
 }
 
+SDL_Rect Renderer::designBox() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (!letterbox_ || design_.width <= 0 || design_.height <= 0 || w <= 0 || h <= 0)
+        return {0, 0, w, h};
+    const double fit = std::min(w / design_.width, h / design_.height);
+    const int bw = std::max(1, static_cast<int>(std::lround(design_.width * fit)));
+    const int bh = std::max(1, static_cast<int>(std::lround(design_.height * fit)));
+    return {(w - bw) / 2, (h - bh) / 2, bw, bh};
+}
+
 Size Renderer::outputSize() const {
     int w = 0, h = 0;
     if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
         SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    } else if (letterbox_) {
+        SDL_Rect box;
+        SDL_RenderGetViewport(renderer_, &box);
+        w = box.w;
+        h = box.h;
     } else {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
@@ -95,6 +111,14 @@ void Renderer::drawFrame(const FrameInfo& frame) {
     }
     ++frame_;
     drawCalls_ = 0;
+    if (letterbox_ && !SDL_GetRenderTarget(renderer_)) {
+        // Black bars: clear the whole drawable, then draw into the box.
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect box = designBox();
+        SDL_RenderSetViewport(renderer_, &box);
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (frame.outgoing && frame.transition == TransitionKind::Fade) {

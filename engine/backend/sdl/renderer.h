@@ -43,8 +43,16 @@ public:
     // The design size the output is mapped from (the view's, else 1024 x 768).
     void setDesignSize(Size design) { design_ = design; }
     Size designSize() const { return design_; }
-    // Pixel size of the current render target.
+    // Pixel size of the current render target (with letterboxing, of the
+    // design's box on the window).
     Size outputSize() const;
+    // Letterboxing: each frame is drawn into the largest box of the design's
+    // aspect ratio centred on the window's drawable, black bars around it.
+    // The drawable size is read again on every frame.
+    void setLetterbox(bool on) { letterbox_ = on; }
+    // The box the design is drawn into, in drawable pixels (the whole
+    // drawable without letterboxing).
+    SDL_Rect designBox() const;
 
     // Clears to black and draws one frame of the director (scene, transition).
     void drawFrame(const FrameInfo& frame);
@@ -75,6 +83,7 @@ public:
     int lastDrawCalls() const { return drawCalls_; }
 
 private:
+    bool letterbox_ = false;
     void drawFade(const FrameInfo& frame);
     void drawRadial(const FrameInfo& frame);
     SDL_Texture* sceneTarget(int w, int h);

@@ -85,6 +85,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
         return nullptr;  // the destructor closes the window
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
+    w->renderer_->setLetterbox(true);
     if (options.sizeView) w->updateViewSize();
     return w;
 }
@@ -104,10 +105,23 @@ Size Window::size() const {
 
 void Window::updateViewSize() {
     GLView* view = Director::instance().openGLView();
-    if (view) {
-        view->setFrameSize(size());
-        renderer_->setDesignSize(view->designResolutionSize());
-    }
+    if (view) renderer_->setDesignSize(view->designResolutionSize());
+    // The drawable may differ from the window's points (high density, or a
+    // full-screen switch that the window has not caught up with yet): the
+    // box is measured in drawable pixels and turned into points.
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
+    drawable_ = {dw, dh};
+    const Size win = size();
+    const SDL_Rect box = renderer_->designBox();
+    const float sx = dw > 0 ? win.width / static_cast<float>(dw) : 1.0f;
+    const float sy = dh > 0 ? win.height / static_cast<float>(dh) : 1.0f;
+    box_ = {box.x * sx, box.y * sy, box.w * sx, box.h * sy};
+    if (view && box_.size.width > 0 && box_.size.height > 0) view->setFrameSize(box_.size);
+}
+
+Vec2 Window::toView(Vec2 window) const {
+    return {window.x - box_.origin.x, window.y - box_.origin.y};
 }
 
 void Window::toggleFullscreen() {
@@ -119,7 +133,7 @@ void Window::toggleFullscreen() {
 void Window::enterBackground(const LoopHooks& hooks) {
     if (background_) return;
     background_ = true;
-    if (touch_ != TouchSource::None) endTouch(touchAt_, true);
+    if (touch_ != TouchSource::None) endTouchInView(touchAt_, true);
     if (hooks.enterBackground) hooks.enterBackground();
 }
 
@@ -129,27 +143,39 @@ void Window::enterForeground(const LoopHooks& hooks) {
     if (hooks.enterForeground) hooks.enterForeground();
 }
 
-void Window::beginTouch(Vec2 view) {
+void Window::beginTouch(Vec2 window) {
+    const Vec2 view = toView(window);
     touchAt_ = view;
     EventDispatcher::instance().dispatchTouch(TouchPhase::Began, view);
 }
 
-void Window::moveTouch(Vec2 view) {
+void Window::moveTouch(Vec2 window) {
+    const Vec2 view = toView(window);
     touchAt_ = view;
     EventDispatcher::instance().dispatchTouch(TouchPhase::Moved, view);
 }
 
-void Window::endTouch(Vec2 view, bool cancelled) {
+void Window::endTouch(Vec2 window, bool cancelled) {
+    endTouchInView(toView(window), cancelled);
+}
+
+void Window::endTouchInView(Vec2 view, bool cancelled) {
     touch_ = TouchSource::None;
     EventDispatcher::instance().dispatchTouch(cancelled ? TouchPhase::Cancelled : TouchPhase::Ended,
                                               view);
 }
 
 void Window::cancelTouch() {
-    if (touch_ != TouchSource::None) endTouch(touchAt_, true);
+    if (touch_ != TouchSource::None) endTouchInView(touchAt_, true);
 }
 
 void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
+    struct After {
+        const LoopHooks& hooks;
+        ~After() {
+            if (hooks.afterEvent) hooks.afterEvent();
+        }
+    } after{hooks};
     if (e.type == SDL_QUIT) {
         quit_ = true;
         return;
@@ -157,6 +183,8 @@ void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                 updateViewSize();
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -187,7 +215,7 @@ void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
         if (touch_ != TouchSource::None &&
             (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
              e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP)) {
-            endTouch(touchAt_, true);
+            endTouchInView(touchAt_, true);
         }
         return;
     }
@@ -252,6 +280,11 @@ void Window::run(const LoopHooks& hooks) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handleEvent(e, hooks);
         if (quit_) break;
+        // A drawable that changed without a size event (a full-screen switch
+        // with no window manager) is caught here.
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
+        if (dw != drawable_.x || dh != drawable_.y) updateViewSize();
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = std::clamp((now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
         last = now;

@@ -8,7 +8,11 @@
 //   full screen and is not passed to the game.
 // - Losing focus or being minimised calls enterBackground once; coming back
 //   calls enterForeground once (only after a background).
-// - Resizing updates the GL view's frame size; the exact fit follows.
+// - The design is letterboxed: drawn into the largest box of its aspect ratio
+//   centred on the window, black bars around it, in a window and in full
+//   screen alike. The GL view's frame is that box; pointer positions are
+//   taken relative to it. The drawable size is read again on every size
+//   event and whenever it changes without one.
 // - Frames are paced by the director's animation interval; the frame time
 //   handed to the director is measured and clamped to kMaxFrameSeconds.
 // - The window close button (or SDL_QUIT) ends run() cleanly.
@@ -43,6 +47,8 @@ struct LoopHooks {
     std::function<void()> enterForeground;
     // Sees each SDL event before the game; returns true when it took it.
     std::function<bool(const SDL_Event&)> onEvent;
+    // Runs after each event has been handled (by onEvent or the game).
+    std::function<void()> afterEvent;
     // Runs once per frame before the director's frame, with its frame time.
     std::function<void(double dt)> beforeFrame;
     // Draws over the game's frame.
@@ -78,19 +84,27 @@ public:
     bool inBackground() const { return background_; }
     // Cancels the touch in progress, if any.
     void cancelTouch();
+    // Window points -> the GL view's points (relative to the design's box).
+    Vec2 toView(Vec2 window) const;
+    // The design's box on the window, in window points.
+    Rect designBox() const { return box_; }
 
 private:
     Window() = default;
     void updateViewSize();
-    void beginTouch(Vec2 view);
-    void moveTouch(Vec2 view);
-    void endTouch(Vec2 view, bool cancelled);
+    // Positions in window points.
+    void beginTouch(Vec2 window);
+    void moveTouch(Vec2 window);
+    void endTouch(Vec2 window, bool cancelled);
+    void endTouchInView(Vec2 view, bool cancelled);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool quit_ = false;
     bool background_ = false;
+    SDL_Point drawable_{0, 0};
+    Rect box_{0, 0, 1024, 768};
     // The single touch: who started it and where it is now.
     enum class TouchSource { None, Mouse, Finger } touch_ = TouchSource::None;
     SDL_FingerID finger_ = 0;
