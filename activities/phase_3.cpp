@@ -140,7 +140,7 @@ void Phase_3::showWord() {
     if (!word_label) return;
     const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
     word_label->setString(Choise_String[Rand_No_Create[cursor]]);
-    if (word_pulse) word_label->stopAction(word_pulse);
+    word_label->stopAction(word_pulse);  // a finished or stale handle stops nothing
     word_label->setScale(0.0f);
     word_pulse = word_label->runAction(growThenPulse());
 }

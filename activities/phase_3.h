@@ -54,5 +54,5 @@ private:
     int choice_index = 0;
     // The label's grow-and-pulse of the current question; the next question
     // stops it before starting its own, so one pulse runs at a time.
-    engine::Action* word_pulse = nullptr;
+    engine::ActionHandle word_pulse;
 };

@@ -59,35 +59,31 @@ void AppDelegate::applicationWillEnterForeground() {
     engine::AudioEngine::instance().resumeAllEffects();
 }
 
+std::string AppDelegate::windowTitle() const {
+    return "Tovimo Kids";
+}
+
 namespace {
 
 // The static native method the host activity may call; it does nothing.
 void callCppMethod(JNIEnv* /*env*/, jclass /*hostClass*/) {}
 
-// Registers callCppMethod on the host activity class. A host without the
-// class or without a matching native declaration gets one log line (the
-// cleared Java exception) and nothing else.
-void registerHostNatives(JNIEnv* env) {
-    jclass hostClass = env->FindClass(AppActivityClassName);
-    if (!hostClass) {
-        engine::JniHelper::checkAndClearException(env, "callCppMethod registration");
-        return;
-    }
-    static const JNINativeMethod methods[] = {
-        {const_cast<char*>("callCppMethod"), const_cast<char*>("()V"),
-         reinterpret_cast<void*>(&callCppMethod)},
-    };
-    if (env->RegisterNatives(hostClass, methods, 1) != JNI_OK) {
-        engine::JniHelper::checkAndClearException(env, "callCppMethod registration");
-    }
-    env->DeleteLocalRef(hostClass);
-}
-
-}  // namespace
-
-extern "C" void tovimo_android_app_init(JNIEnv* env) {
+// The start-up hook: registers callCppMethod on the host activity class (a
+// host that does not declare it is skipped silently) and creates the
+// application object, which lives until the process ends.
+void tovimo_android_app_init(JNIEnv* env) {
     __android_log_print(ANDROID_LOG_DEBUG, "main", "tovimo_android_app_init");
-    if (env) registerHostNatives(env);
-    // The application object lives until the process ends.
+    if (env) {
+        static const JNINativeMethod methods[] = {
+            {const_cast<char*>("callCppMethod"), const_cast<char*>("()V"),
+             reinterpret_cast<void*>(&callCppMethod)},
+        };
+        engine::JniHelper::registerStaticNatives(env, AppActivityClassName, methods, 1);
+    }
     if (!engine::Application::instance()) new AppDelegate();
 }
+
+// In place before the library-load hook runs.
+const bool kStartupHookRegistered = engine::registerStartupHook(&tovimo_android_app_init);
+
+}  // namespace

@@ -129,7 +129,7 @@ bool startGame(Clock::time_point processStart) {
     g.hostStarted = startHost(error);
     if (!g.hostStarted) {
         std::fprintf(stderr, "game_bench: no Java host (%s); running without one\n", error.c_str());
-        tovimo_android_app_init(nullptr);
+        engine::runStartupHook(nullptr);
     }
     if (!engine::startApplication()) return false;
     if (!openWindow()) {

@@ -160,10 +160,16 @@ void Level_screen::turnPage(int step) {
     engine::Sprite* leaving = level_buttons[old_index];
     engine::Sprite* coming = level_buttons[page_index];
     const float side = static_cast<float>(step) * 1000.0f;
+    // A page turned back within a slide: the button's unfinished slide ends
+    // here, or the relative move out would add to it and stop on screen.
+    leaving->stopAction(slides[old_index]);
+    coming->stopAction(slides[page_index]);
     coming->setPosition(kOnShow.x + side, kOnShow.y);
     leaving->setPosition(kOnShow);
-    leaving->runAction(engine::act::easeElasticOut(engine::act::moveBy(1.0f, {-side, 0.0f}), 1.0f));
-    coming->runAction(engine::act::easeElasticOut(engine::act::moveTo(1.0f, kAtRest), 1.0f));
+    slides[old_index] = leaving->runAction(
+        engine::act::easeElasticOut(engine::act::moveBy(1.0f, {-side, 0.0f}), 1.0f));
+    slides[page_index] =
+        coming->runAction(engine::act::easeElasticOut(engine::act::moveTo(1.0f, kAtRest), 1.0f));
 }
 
 // Opens the activity of WhichLevel; a locked level 2 shows the popup instead.

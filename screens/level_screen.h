@@ -44,6 +44,8 @@ private:
     engine::Vec2 centre;
     engine::Sprite* background = nullptr;
     engine::Sprite* level_buttons[kLevelCount] = {};
+    // The slide each button last started; a new slide of a button ends it.
+    engine::ActionHandle slides[kLevelCount];
     int page_index = 0;
     engine::Sprite* previous_arrow = nullptr;
     engine::Sprite* next_arrow = nullptr;

@@ -41,18 +41,59 @@ private:
     Vec2 to_, from_;
 };
 
+// The value a relative action writes: the blend from `from` by `delta`, moved
+// by `shift`, the sum of what others changed since the action started. The
+// shift is summed in double and the value rounded to float once, so that
+// relative actions overlapping on one node end exactly on the sum of their
+// deltas. Unshifted, the value is the plain float blend.
+class RelativeTrack {
+public:
+    void start(float value) {
+        from_ = last_ = value;
+        shift_ = 0.0;
+        shifted_ = false;
+    }
+    float valueAt(float now, float delta, float t) {
+        if (now != last_) {
+            shift_ += static_cast<double>(now) - static_cast<double>(last_);
+            shifted_ = true;
+        }
+        if (!shifted_) {
+            last_ = lerp(from_, from_ + delta, t);
+        } else {
+            const double step = t == 1.0f ? delta : static_cast<double>(delta) * t;
+            last_ = static_cast<float>(static_cast<double>(from_) + shift_ + step);
+        }
+        return last_;
+    }
+
+private:
+    float from_ = 0.0f, last_ = 0.0f;
+    double shift_ = 0.0;
+    bool shifted_ = false;
+};
+
+// Relative actions add their own step to the node's current value: whatever
+// else moved the node since their last step (another relative action, the
+// game) shifts their base, so overlapping relative actions sum and each one
+// ends with its full delta applied.
 class MoveBy : public IntervalAction {
 public:
     MoveBy(double d, Vec2 delta) : IntervalAction(d), delta_(delta) {}
     void start(Node* target) override {
         IntervalAction::start(target);
-        from_ = target->position();
+        x_.start(target->position().x);
+        y_.start(target->position().y);
     }
-    void update(float t) override { target_->setPosition(lerp(from_, from_ + delta_, t)); }
+    void update(float t) override {
+        const Vec2 now = target_->position();
+        target_->setPosition(x_.valueAt(now.x, delta_.x, t), y_.valueAt(now.y, delta_.y, t));
+    }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration_, delta_); }
 
 private:
-    Vec2 delta_, from_;
+    Vec2 delta_;
+    RelativeTrack x_, y_;
 };
 
 class ScaleTo : public IntervalAction {
@@ -91,18 +132,22 @@ private:
     float to_, from_ = 0.0f;
 };
 
+// Relative, like MoveBy: steps add to the current rotation.
 class RotateBy : public IntervalAction {
 public:
     RotateBy(double d, float degrees) : IntervalAction(d), delta_(degrees) {}
     void start(Node* target) override {
         IntervalAction::start(target);
-        from_ = target->rotation();
+        angle_.start(target->rotation());
     }
-    void update(float t) override { target_->setRotation(lerp(from_, from_ + delta_, t)); }
+    void update(float t) override {
+        target_->setRotation(angle_.valueAt(target_->rotation(), delta_, t));
+    }
     ActionPtr clone() const override { return std::make_unique<RotateBy>(duration_, delta_); }
 
 private:
-    float delta_, from_ = 0.0f;
+    float delta_;
+    RelativeTrack angle_;
 };
 
 class Delay : public IntervalAction {
@@ -325,8 +370,9 @@ ActionPtr makeEased(ActionPtr action, EaseKind kind, float period) {
         log("easing applies only to timed actions; the action runs without it");
         return action;
     }
-    action.release();
-    return std::make_unique<Eased>(std::unique_ptr<IntervalAction>(interval), kind, period);
+    std::unique_ptr<IntervalAction> typed(interval);
+    static_cast<void>(action.release());  // now owned by `typed`
+    return std::make_unique<Eased>(std::move(typed), kind, period);
 }
 
 }  // namespace

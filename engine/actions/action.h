@@ -8,7 +8,10 @@
 // frame at T + d (never later than one frame after it).
 //
 // Order: a node's actions advance in the order in which they were started,
-// so within a frame a later action on the same property prevails.
+// so within a frame a later absolute action (moveTo, rotateTo, scaleTo) on
+// the same property prevails. Relative actions (moveBy, rotateBy) instead add
+// their own step to the current value each frame: overlapping ones sum, and
+// each ends with its full delta applied.
 #pragma once
 
 #include <functional>

@@ -12,105 +12,99 @@ ActionManager& ActionManager::instance() {
     return *manager;
 }
 
-Action* ActionManager::add(Node* target, ActionPtr action) {
-    if (!target || !action) return nullptr;
-    Action* raw = action.get();
-    raw->start(target);
-    entries_.push_back({target, std::move(action), Director::instance().frameCount(), false});
-    return raw;
+ActionHandle ActionManager::add(Node* target, ActionPtr action) {
+    if (!target || !action) return {};
+    action->start(target);
+    const uint64_t generation = ++lastGeneration_;
+    entries_.push_back(
+        {target, std::move(action), Director::instance().frameCount(), generation, false});
+    return ActionHandle(generation);
 }
 
 void ActionManager::markDead(std::size_t i) {
-    entries_[i].dead = true;
+    entries_.items()[i].dead = true;
     if (i == current_) currentStopped_ = true;
 }
 
 void ActionManager::removeAllFor(const Node* target) {
     bool any = false;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].target == target && !entries_[i].dead) {
+    const std::vector<Entry>& entries = entries_.items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].target == target && !entries[i].dead) {
             markDead(i);
             any = true;
         }
     }
-    if (any && !updating_) compact();
+    if (any) entries_.sweep();
 }
 
-void ActionManager::remove(Action* action) {
-    if (!action) return;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].action.get() == action && !entries_[i].dead) {
+void ActionManager::remove(ActionHandle handle) {
+    if (handle.id() == 0) return;
+    const std::vector<Entry>& entries = entries_.items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].generation == handle.id() && !entries[i].dead) {
             markDead(i);
-            if (!updating_) compact();
+            entries_.sweep();
             return;
         }
     }
 }
 
+Action* ActionManager::find(ActionHandle handle) const {
+    if (handle.id() == 0) return nullptr;
+    for (const Entry& e : entries_.items()) {
+        if (e.generation == handle.id()) return e.dead ? nullptr : e.action.get();
+    }
+    return nullptr;
+}
+
 int ActionManager::runningCountFor(const Node* target) const {
     int count = 0;
-    for (const Entry& e : entries_) {
+    for (const Entry& e : entries_.items()) {
         if (e.target == target && !e.dead) ++count;
     }
     return count;
 }
 
 void ActionManager::update(double dt) {
-    if (updating_) return;
-    updating_ = true;
+    if (entries_.inPass()) return;
+    DeferredList<Entry, EntryIsDead>::Pass pass(entries_);
+    std::vector<Entry>& entries = entries_.items();
     const uint64_t frame = Director::instance().frameCount();
     // Actions started during this update sit past `count` and wait for the
     // next frame. The vector may grow meanwhile, so index it afresh each time.
-    const std::size_t count = entries_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (entries_[i].dead || entries_[i].startFrame >= frame) continue;
-        Node* target = entries_[i].target;
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
+        if (entries[i].dead || entries[i].startFrame >= frame) continue;
+        Node* target = entries[i].target;
         if (!target->isRunning() || Director::instance().isLeaving(target)) continue;
         // Keeps the node alive while its action runs, even if a callback
         // removes it from the tree.
         NodePtr keep = target->weak_from_this().lock();
-        Action* action = entries_[i].action.get();
+        Action* action = entries[i].action.get();
         current_ = i;
         currentStopped_ = false;
         action->step(dt);
         current_ = kNone;
         currentStopped_ = false;
-        if (action->done()) entries_[i].dead = true;
+        if (action->done()) entries[i].dead = true;
     }
-    updating_ = false;
-    compact();
-}
-
-void ActionManager::compact() {
-    std::vector<ActionPtr> finished;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].dead) {
-            finished.push_back(std::move(entries_[i].action));
-        } else {
-            if (kept != i) entries_[kept] = std::move(entries_[i]);
-            ++kept;
-        }
-    }
-    entries_.resize(kept);
-    // Freed last: an action's callback may own things whose release comes
-    // back here.
-    finished.clear();
 }
 
 void ActionManager::reset() {
-    std::vector<Entry> old;
-    old.swap(entries_);
-    updating_ = false;
     current_ = kNone;
     currentStopped_ = false;
-    old.clear();
+    entries_.clear();
 }
 
 std::size_t ActionManager::size() const {
-    std::size_t n = 0;
-    for (const Entry& e : entries_) n += e.dead ? 0 : 1;
-    return n;
+    return entries_.liveCount();
+}
+
+// --- handles --------------------------------------------------------------------
+
+Action* ActionHandle::get() const {
+    return ActionManager::instance().find(*this);
 }
 
 }  // namespace engine

@@ -7,6 +7,9 @@ namespace engine {
 
 namespace {
 Application* g_instance = nullptr;
+// Constant-initialised, so registering from another file's static
+// initializer is safe whatever the order.
+StartupHook g_startupHook = nullptr;
 }  // namespace
 
 Application::Application() {
@@ -30,6 +33,20 @@ bool startApplication() {
     }
     app->initGLContextAttrs();
     return app->applicationDidFinishLaunching();
+}
+
+bool registerStartupHook(StartupHook hook) {
+    g_startupHook = hook;
+    return true;
+}
+
+bool runStartupHook(JNIEnv* env) {
+    if (!g_startupHook) {
+        log("no start-up hook registered: nothing creates the application");
+        return false;
+    }
+    g_startupHook(env);
+    return true;
 }
 
 }  // namespace engine

@@ -1,12 +1,15 @@
 // engine/app/application.h - the application object the platform drives.
 //
-// The product defines one subclass and creates it from its start-up hook. The
-// platform shell then calls run(): it asks for the GL context attributes,
-// calls applicationDidFinishLaunching(), and hands control to its main loop,
-// which delivers the background and foreground events.
+// The product defines one subclass and creates it from its start-up hook,
+// which it registers with registerStartupHook(). The platform shell then
+// calls startApplication(): it asks for the GL context attributes, calls
+// applicationDidFinishLaunching(), and hands control to its main loop, which
+// delivers the background and foreground events.
 #pragma once
 
 #include <jni.h>
+
+#include <string>
 
 namespace engine {
 
@@ -17,6 +20,8 @@ public:
     static Application* instance();
 
     virtual void initGLContextAttrs() {}
+    // The title of the desktop window ("" for none).
+    virtual std::string windowTitle() const { return {}; }
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
@@ -27,8 +32,15 @@ public:
 // hook created no application object, else the start-up's own result.
 bool startApplication();
 
-}  // namespace engine
+// The product's start-up hook: it creates the application object. The
+// library-load hook (JNI_OnLoad) runs it once with the JNI environment; a
+// shell without a Java VM runs it with null.
+using StartupHook = void (*)(JNIEnv* env);
+// Registers the hook; the product does it from a static initializer, so that
+// the hook is in place before the library-load hook runs. A later call
+// replaces the hook. Returns true, for use as an initializer.
+bool registerStartupHook(StartupHook hook);
+// Runs the registered hook. False, with one log line, when there is none.
+bool runStartupHook(JNIEnv* env);
 
-// The product's start-up hook. The library-load hook (JNI_OnLoad) calls it once
-// with the JNI environment; a shell without a Java VM calls it with null.
-extern "C" void tovimo_android_app_init(JNIEnv* env);
+}  // namespace engine

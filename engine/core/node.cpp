@@ -273,10 +273,10 @@ Rect Node::worldBoundingBox() const {
 
 // --- actions ----------------------------------------------------------------
 
-Action* Node::runAction(ActionPtr action) {
+ActionHandle Node::runAction(ActionPtr action) {
     if (!action) {
         log("runAction: the action is null; nothing started");
-        return nullptr;
+        return {};
     }
     return ActionManager::instance().add(this, std::move(action));
 }
@@ -285,7 +285,7 @@ void Node::stopAllActions() {
     ActionManager::instance().removeAllFor(this);
 }
 
-void Node::stopAction(Action* action) {
+void Node::stopAction(ActionHandle action) {
     ActionManager::instance().remove(action);
 }
 

@@ -50,6 +50,23 @@ private:
     std::weak_ptr<Node> ref_;
 };
 
+// A handle to a started action, safe to keep after the action ends: every
+// start gets a new generation number and the handle matches only its own,
+// so a stale handle never reaches an action started later in its place.
+class ActionHandle {
+public:
+    ActionHandle() = default;
+    explicit ActionHandle(uint64_t generation) : generation_(generation) {}
+    // The action while it runs, or nullptr once it has ended or was stopped.
+    Action* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+    // 0 for a handle that names no action.
+    uint64_t id() const { return generation_; }
+
+private:
+    uint64_t generation_ = 0;
+};
+
 // Scheduled callback: receives the elapsed frame time in seconds.
 using TimerFn = std::function<void(float dt)>;
 
@@ -136,10 +153,11 @@ public:
 
     // --- actions ----------------------------------------------------------
     // Starts `action` on this node; it first advances on the next frame's
-    // tick. Returns the action (owned by the engine) or nullptr for null.
-    Action* runAction(ActionPtr action);
+    // tick. Returns a handle to it (an empty one for null).
+    ActionHandle runAction(ActionPtr action);
     void stopAllActions();
-    void stopAction(Action* action);
+    // Stops the action if it still runs; a stale handle does nothing.
+    void stopAction(ActionHandle action);
     // Actions started and not yet finished.
     int numberOfRunningActions() const;
 

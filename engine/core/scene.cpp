@@ -68,31 +68,41 @@ std::string Layer::className() const {
 }
 
 void Layer::setTouchEnabled(bool enabled) {
-    EventDispatcher& events = EventDispatcher::instance();
-    if (enabled && touchListener_ == 0) {
-        TouchListener l;
-        l.onBegan = [this](const Touch& t) { return onTouchBegan(t); };
-        l.onMoved = [this](const Touch& t) { onTouchMoved(t); };
-        l.onEnded = [this](const Touch& t) { onTouchEnded(t); };
-        l.onCancelled = [this](const Touch& t) { onTouchCancelled(t); };
-        touchListener_ = events.addTouchListener(this, std::move(l));
-    } else if (!enabled && touchListener_ != 0) {
-        events.removeListener(touchListener_);
+    touchWanted_ = enabled;
+    if (enabled) {
+        registerTouchListener();
+    } else if (touchListener_ != 0) {
+        EventDispatcher::instance().removeListener(touchListener_);
         touchListener_ = 0;
     }
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {
-    EventDispatcher& events = EventDispatcher::instance();
-    if (enabled && keyListener_ == 0) {
-        KeyboardListener l;
-        l.onKeyPressed = [this](KeyCode c) { onKeyPressed(c); };
-        l.onKeyReleased = [this](KeyCode c) { onKeyReleased(c); };
-        keyListener_ = events.addKeyboardListener(this, std::move(l));
-    } else if (!enabled && keyListener_ != 0) {
-        events.removeListener(keyListener_);
+    keysWanted_ = enabled;
+    if (enabled) {
+        registerKeyListener();
+    } else if (keyListener_ != 0) {
+        EventDispatcher::instance().removeListener(keyListener_);
         keyListener_ = 0;
     }
+}
+
+void Layer::registerTouchListener() {
+    if (touchListener_ != 0) return;
+    TouchListener l;
+    l.onBegan = [this](const Touch& t) { return onTouchBegan(t); };
+    l.onMoved = [this](const Touch& t) { onTouchMoved(t); };
+    l.onEnded = [this](const Touch& t) { onTouchEnded(t); };
+    l.onCancelled = [this](const Touch& t) { onTouchCancelled(t); };
+    touchListener_ = EventDispatcher::instance().addTouchListener(this, std::move(l));
+}
+
+void Layer::registerKeyListener() {
+    if (keyListener_ != 0) return;
+    KeyboardListener l;
+    l.onKeyPressed = [this](KeyCode c) { onKeyPressed(c); };
+    l.onKeyReleased = [this](KeyCode c) { onKeyReleased(c); };
+    keyListener_ = EventDispatcher::instance().addKeyboardListener(this, std::move(l));
 }
 
 bool Layer::onTouchBegan(const Touch&) {
@@ -103,6 +113,13 @@ void Layer::onTouchEnded(const Touch&) {}
 void Layer::onTouchCancelled(const Touch&) {}
 void Layer::onKeyPressed(KeyCode) {}
 void Layer::onKeyReleased(KeyCode) {}
+
+void Layer::onEnter() {
+    Node::onEnter();
+    // Back in the tree after an exit: the switches that are on register again.
+    if (touchWanted_) registerTouchListener();
+    if (keysWanted_) registerKeyListener();
+}
 
 void Layer::onExit() {
     Node::onExit();

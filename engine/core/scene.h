@@ -32,12 +32,14 @@ public:
 
     // The layer's built-in touch handling: when on, a listener with
     // scene-graph priority (not swallowing) calls the four handlers below.
+    // The switch holds across leaving the tree and coming back: the listener
+    // ends with the layer's exit and is registered again on its next entry.
     void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return touchListener_ != 0; }
+    bool isTouchEnabled() const { return touchWanted_; }
     // The layer's built-in keyboard handling: when on, onKeyPressed and
-    // onKeyReleased receive every key.
+    // onKeyReleased receive every key. Holds across re-entry, as touches do.
     void setKeyboardEnabled(bool enabled);
-    bool isKeyboardEnabled() const { return keyListener_ != 0; }
+    bool isKeyboardEnabled() const { return keysWanted_; }
 
     virtual bool onTouchBegan(const Touch& touch);
     virtual void onTouchMoved(const Touch& touch);
@@ -46,9 +48,15 @@ public:
     virtual void onKeyPressed(KeyCode code);
     virtual void onKeyReleased(KeyCode code);
 
+    void onEnter() override;
     void onExit() override;
 
 private:
+    void registerTouchListener();
+    void registerKeyListener();
+
+    bool touchWanted_ = false;
+    bool keysWanted_ = false;
     int touchListener_ = 0;
     int keyListener_ = 0;
 };

@@ -70,45 +70,29 @@ int EventDispatcher::addKeyboardListener(Node* owner, KeyboardListener listener)
     return e->id;
 }
 
-namespace {
-
-// Moves the entries that match out of `list`, marked dead. The caller frees
-// them only once the list is whole again: a listener's callback may own the
-// last reference to a node, whose destructor comes back here.
-template <class Entry, class Match>
-void takeOut(std::vector<std::shared_ptr<Entry>>& list, Match match,
-             std::vector<std::shared_ptr<Entry>>& gone) {
-    std::vector<std::shared_ptr<Entry>> kept;
-    kept.reserve(list.size());
-    for (auto& e : list) {
-        if (match(*e)) {
-            e->dead = true;
-            gone.push_back(std::move(e));
-        } else {
-            kept.push_back(std::move(e));
-        }
-    }
-    list.swap(kept);
+bool EventDispatcher::EntryIsDead::operator()(const std::shared_ptr<Entry>& e) const {
+    return e->dead;
 }
 
-}  // namespace
+// Entries in the middle of a delivery stay alive through their shared
+// pointers; marking them dead stops any further call. They are freed only
+// once the lists are whole again: a listener's callback may own the last
+// reference to a node, whose destructor comes back here.
+template <class Match>
+void EventDispatcher::removeMatching(Match match) {
+    for (const auto& e : entries_.items()) {
+        if (match(*e)) e->dead = true;
+    }
+    entries_.sweep();
+    claimed_.sweep();
+}
 
 void EventDispatcher::removeListener(int id) {
-    // Entries in the middle of a delivery stay alive through their shared
-    // pointers; marking them dead stops any further call.
-    std::vector<std::shared_ptr<Entry>> gone;
-    takeOut(
-        entries_, [id](const auto& e) { return e.id == id; }, gone);
-    takeOut(
-        claimed_, [](const auto& e) { return e.dead; }, gone);
+    removeMatching([id](const Entry& e) { return e.id == id; });
 }
 
 void EventDispatcher::removeListenersFor(const Node* owner) {
-    std::vector<std::shared_ptr<Entry>> gone;
-    takeOut(
-        entries_, [owner](const auto& e) { return e.owner == owner; }, gone);
-    takeOut(
-        claimed_, [](const auto& e) { return e.dead; }, gone);
+    removeMatching([owner](const Entry& e) { return e.owner == owner; });
 }
 
 std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::inPriorityOrder(
@@ -117,7 +101,7 @@ std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::inPriority
     const Scene* scene = Director::instance().runningScene();
     if (!scene) return out;
     std::unordered_map<const Node*, std::vector<std::shared_ptr<Entry>>> byOwner;
-    for (const auto& e : entries_) {
+    for (const auto& e : entries_.items()) {
         if (e->isTouch == touch && !e->dead) byOwner[e->owner].push_back(e);
     }
     if (byOwner.empty()) return out;
@@ -134,7 +118,7 @@ std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::inPriority
 }
 
 void EventDispatcher::deliverToClaimed(TouchPhase phase, const Touch& touch) {
-    const std::vector<std::shared_ptr<Entry>> claimers = claimed_;
+    const std::vector<std::shared_ptr<Entry>> claimers = claimed_.items();
     for (const auto& e : claimers) {
         if (!e->live()) continue;
         NodePtr keep = e->owner->weak_from_this().lock();
@@ -206,17 +190,14 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::reset() {
-    std::vector<std::shared_ptr<Entry>> gone;
-    takeOut(
-        entries_, [](const auto&) { return true; }, gone);
-    takeOut(
-        claimed_, [](const auto&) { return true; }, gone);
+    removeMatching([](const Entry&) { return true; });
+    claimed_.clear();
     touchActive_ = false;
     enabled_ = true;
 }
 
 std::size_t EventDispatcher::listenerCount() const {
-    return entries_.size();
+    return entries_.items().size();
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/deferred_list.h"
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 
@@ -101,11 +102,18 @@ public:
 
 private:
     struct Entry;
+    struct EntryIsDead {
+        bool operator()(const std::shared_ptr<Entry>& e) const;
+    };
+    using EntryList = DeferredList<std::shared_ptr<Entry>, EntryIsDead>;
+    // Marks the listeners that match dead and drops them from both lists.
+    template <class Match>
+    void removeMatching(Match match);
     // Listeners of running nodes of the running scene, top-most first.
     std::vector<std::shared_ptr<Entry>> inPriorityOrder(bool touch) const;
     void deliverToClaimed(TouchPhase phase, const Touch& touch);
-    std::vector<std::shared_ptr<Entry>> entries_;
-    std::vector<std::shared_ptr<Entry>> claimed_;
+    EntryList entries_;
+    EntryList claimed_;
     int nextId_ = 1;
     bool enabled_ = true;
     bool touchActive_ = false;

@@ -173,6 +173,30 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, 
     return true;
 }
 
+int JniHelper::registerStaticNatives(JNIEnv* env, const char* className,
+                                     const JNINativeMethod* methods, int count) {
+    if (!env || !className || !methods) return 0;
+    jclass cls = env->FindClass(className);
+    if (clearQuietly(env) || !cls) {
+        if (cls) env->DeleteLocalRef(cls);
+        return 0;
+    }
+    int registered = 0;
+    for (int i = 0; i < count; ++i) {
+        const JNINativeMethod& m = methods[i];
+        // A class without the declaration answers NoSuchMethodError here.
+        jmethodID declared = env->GetStaticMethodID(cls, m.name, m.signature);
+        if (clearQuietly(env) || !declared) continue;
+        if (env->RegisterNatives(cls, &m, 1) == JNI_OK) {
+            ++registered;
+        } else if (!checkAndClearException(env, m.name)) {
+            log("JNI: registering the native %s failed", m.name);
+        }
+    }
+    env->DeleteLocalRef(cls);
+    return registered;
+}
+
 // Logs "<context>: <Throwable.toString()>" and clears the exception.
 bool JniHelper::checkAndClearException(JNIEnv* env, const char* context) {
     if (!env || !env->ExceptionCheck()) return false;

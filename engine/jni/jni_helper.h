@@ -32,6 +32,12 @@ public:
     // On failure returns false with any pending Java exception cleared.
     static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* method,
                                     const char* sig);
+    // Registers the static native methods of `methods` on `className` that the
+    // class declares; a missing class or a method the class does not declare
+    // is skipped silently, like any missing host method. Only a failed
+    // registration is logged. Returns the number registered.
+    static int registerStaticNatives(JNIEnv* env, const char* className,
+                                     const JNINativeMethod* methods, int count);
     // If a Java exception is pending: logs it (class and message) under
     // `context`, clears it and returns true.
     static bool checkAndClearException(JNIEnv* env, const char* context);

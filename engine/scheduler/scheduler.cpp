@@ -14,7 +14,7 @@ Scheduler& Scheduler::instance() {
 }
 
 Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
-    for (const auto& t : timers_) {
+    for (const auto& t : timers_.items()) {
         if (!t->dead && t->target == target && t->key == key) return t.get();
     }
     return nullptr;
@@ -48,16 +48,16 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float
 void Scheduler::unschedule(const Node* target, const std::string& key) {
     if (Timer* t = find(target, key)) {
         t->dead = true;
-        if (!updating_) compact();
+        timers_.sweep();
     }
 }
 
 void Scheduler::unscheduleAllFor(const Node* target) {
     bool any = false;
-    for (auto& t : timers_) {
+    for (auto& t : timers_.items()) {
         if (t->target == target && !t->dead) t->dead = any = true;
     }
-    if (any && !updating_) compact();
+    if (any) timers_.sweep();
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -65,13 +65,14 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 }
 
 void Scheduler::update(double dt) {
-    if (updating_) return;
-    updating_ = true;
+    if (timers_.inPass()) return;
+    DeferredList<std::unique_ptr<Timer>, TimerIsDead>::Pass pass(timers_);
+    std::vector<std::unique_ptr<Timer>>& timers = timers_.items();
     const uint64_t frame = Director::instance().frameCount();
     // Timers added during this update sit past `count` and first run next frame.
-    const std::size_t count = timers_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Timer* t = timers_[i].get();
+    const std::size_t count = timers.size();
+    for (std::size_t i = 0; i < count && i < timers.size(); ++i) {
+        Timer* t = timers[i].get();
         if (t->dead || t->startFrame >= frame || !t->target->isRunning()) continue;
         if (Director::instance().isLeaving(t->target)) continue;
         t->elapsed += dt;
@@ -99,37 +100,14 @@ void Scheduler::update(double dt) {
         TimerFn fn = t->fn;
         fn(static_cast<float>(firedAfter));
     }
-    updating_ = false;
-    compact();
-}
-
-void Scheduler::compact() {
-    std::vector<std::unique_ptr<Timer>> finished;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < timers_.size(); ++i) {
-        if (timers_[i]->dead) {
-            finished.push_back(std::move(timers_[i]));
-        } else {
-            if (kept != i) timers_[kept] = std::move(timers_[i]);
-            ++kept;
-        }
-    }
-    timers_.resize(kept);
-    // Freed last: a callback may own things whose release comes back here.
-    finished.clear();
 }
 
 void Scheduler::reset() {
-    std::vector<std::unique_ptr<Timer>> old;
-    old.swap(timers_);
-    updating_ = false;
-    old.clear();
+    timers_.clear();
 }
 
 std::size_t Scheduler::size() const {
-    std::size_t n = 0;
-    for (const auto& t : timers_) n += t->dead ? 0 : 1;
-    return n;
+    return timers_.liveCount();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/deferred_list.h"
 #include "engine/core/node.h"
 
 namespace engine {
@@ -40,12 +41,12 @@ private:
         uint64_t startFrame;  // the director's frame count when scheduled
         bool dead;
     };
+    struct TimerIsDead {
+        bool operator()(const std::unique_ptr<Timer>& t) const { return t->dead; }
+    };
     Timer* find(const Node* target, const std::string& key) const;
-    // Drops dead timers; their callbacks are freed after the list is whole.
-    void compact();
     // Held by pointer so that a timer stays put while its callback runs.
-    std::vector<std::unique_ptr<Timer>> timers_;
-    bool updating_ = false;
+    DeferredList<std::unique_ptr<Timer>, TimerIsDead> timers_;
 };
 
 }  // namespace engine

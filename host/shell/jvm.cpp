@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/jni/jni_helper.h"
+#include "host/shell/host_trace.h"
 
 namespace tovimo::shell {
 
@@ -132,16 +133,26 @@ bool loadHostClass(JavaVM* vm, const char* className, std::string& error) {
     std::string dotted = className;
     for (char& c : dotted)
         if (c == '/') c = '.';
+    // Each step runs only when the one before raised nothing.
+    const auto clean = [env] { return !env->ExceptionCheck(); };
     jclass classClass = env->FindClass("java/lang/Class");
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    jmethodID forName = env->GetStaticMethodID(
-        classClass, "forName", "(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;");
-    jmethodID systemLoader =
-        env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    jobject loader = env->CallStaticObjectMethod(loaderClass, systemLoader);
-    jstring name = env->NewStringUTF(dotted.c_str());
-    jobject cls = env->CallStaticObjectMethod(classClass, forName, name, JNI_TRUE, loader);
-    const bool ok = !env->ExceptionCheck() && cls;
+    jclass loaderClass = clean() ? env->FindClass("java/lang/ClassLoader") : nullptr;
+    jmethodID forName = loaderClass && clean()
+                            ? env->GetStaticMethodID(
+                                  classClass, "forName",
+                                  "(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;")
+                            : nullptr;
+    jmethodID systemLoader = forName && clean()
+                                 ? env->GetStaticMethodID(loaderClass, "getSystemClassLoader",
+                                                          "()Ljava/lang/ClassLoader;")
+                                 : nullptr;
+    jobject loader =
+        systemLoader && clean() ? env->CallStaticObjectMethod(loaderClass, systemLoader) : nullptr;
+    jstring name = loader && clean() ? env->NewStringUTF(dotted.c_str()) : nullptr;
+    jobject cls = name && clean()
+                      ? env->CallStaticObjectMethod(classClass, forName, name, JNI_TRUE, loader)
+                      : nullptr;
+    const bool ok = clean() && cls;
     if (!ok) error = "cannot load host class " + dotted + ": " + takeException(env);
     for (jobject ref : {cls, static_cast<jobject>(name), loader, static_cast<jobject>(loaderClass),
                         static_cast<jobject>(classClass)})
@@ -151,6 +162,7 @@ bool loadHostClass(JavaVM* vm, const char* className, std::string& error) {
         // The class did not load the library itself; start up as its load would.
         JNI_OnLoad(vm, nullptr);
     }
+    registerHostTrace(env);
     return true;
 }
 

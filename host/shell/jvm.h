@@ -31,8 +31,9 @@ std::string hostClassPath(const std::string& variant, std::string& error);
 JavaVM* startJvm(const JvmSettings& settings, std::string& error);
 // Initialises the host class `className` (JNI path). If its initializer did
 // not load the library (no JNI_OnLoad ran), runs JNI_OnLoad itself so that
-// start-up still happens once. False with `error` set when the class cannot
-// be loaded or its initializer throws.
+// start-up still happens once. Then registers the test hosts' trace native.
+// False with `error` set when the class cannot be loaded or its initializer
+// throws.
 bool loadHostClass(JavaVM* vm, const char* className, std::string& error);
 
 }  // namespace tovimo::shell

@@ -8,6 +8,7 @@
 // (the shell, and each test or benchmark program that starts a VM).
 #pragma once
 
+// NOLINTBEGIN(misc-definitions-in-headers): included once per program, see above.
 extern "C" const char* __asan_default_options() {
     return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
 }
@@ -15,3 +16,4 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so.1\nleak:libnio.so\n"
            "leak:libnet.so\n";
 }
+// NOLINTEND(misc-definitions-in-headers)

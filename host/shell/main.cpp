@@ -90,7 +90,7 @@ bool readScript(const std::string& file, std::string& text) {
 // without a host calls the start-up hook directly.
 void startHost(const Options& o, const std::string& host) {
     if (host == "none") {
-        tovimo_android_app_init(nullptr);
+        engine::runStartupHook(nullptr);
         return;
     }
     std::string error;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/app/application.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/backend/sdl/renderer.h"
@@ -214,6 +215,10 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
                      "tovimo --headless --script FILE\n");
         return 1;
     }
+    // The window opens while the game starts beside it, so the game's title
+    // arrives once the game is there.
+    if (const engine::Application* app = engine::Application::instance())
+        SDL_SetWindowTitle(window->sdlWindow(), app->windowTitle().c_str());
     installWindowAudio();
     reportFailedSavesOnStderr();
 

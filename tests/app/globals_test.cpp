@@ -23,20 +23,52 @@ TEST(Globals, LaunchValues) {
     EXPECT_EQ(std::strchr(AppActivityClassName, '.'), nullptr);  // a JNI path uses slashes
 }
 
-TEST(Globals, TablesHoldTheWordsAsWritten) {
+// The words as the game shows and speaks them, spelling slips included.
+constexpr const char* kLetterWords[26] = {
+    "Apple", "Ball", "Cat",      "Dog",    "Elephant", "Frog",      "Grapes", "Hen",   "Ice Cream",
+    "Jug",   "Kite", "Lion",     "Monkey", "Nose",     "Orange",    "Pot",    "Queen", "Rocket",
+    "Sun",   "Tap",  "Umbrella", "Violin", "Well",     "Xylophone", "Yo Yo",  "Zebra"};
+constexpr const char* kNumberWords[20] = {"One",     "Two",       "Three",    "Four",     "Five",
+                                          "Six",     "Seven",     "Eight",    "Nine",     "Ten",
+                                          "Eleven",  "Twenlve",   "Thirteen", "Fourteen", "Fifteen",
+                                          "Sisteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
+
+// Each name of a table is checked against the words on its own, so a table
+// that went wrong behind one of its names shows.
+struct LetterTable {
+    const char* name;
+    const char* const (*words)[26];
+};
+struct NumberTable {
+    const char* name;
+    const char* const (*words)[20];
+};
+
+TEST(Globals, LetterTablesHoldOneWordPerLetterInOrder) {
+    for (const LetterTable& t :
+         {LetterTable{"Alphabate", &Alphabate}, LetterTable{"Choise_String", &Choise_String},
+          LetterTable{"Alphabate_Name", &Alphabate_Name}}) {
+        for (int i = 0; i < 26; ++i) {
+            ASSERT_NE((*t.words)[i], nullptr) << t.name << " " << i;
+            EXPECT_STREQ((*t.words)[i], kLetterWords[i]) << t.name << " " << i;
+        }
+    }
     for (int i = 0; i < 26; ++i) {
         EXPECT_EQ(std::string(Keyname[i]), std::string(1, static_cast<char>('A' + i)));
-        EXPECT_EQ(Alphabate[i][0], Keyname[i][0]) << Alphabate[i];
-        EXPECT_STREQ(Choise_String[i], Alphabate[i]);
-        EXPECT_STREQ(Alphabate_Name[i], Alphabate[i]);
+        EXPECT_EQ(kLetterWords[i][0], Keyname[i][0]) << kLetterWords[i];
     }
-    EXPECT_STREQ(Alphabate[8], "Ice Cream");
-    EXPECT_STREQ(Alphabate[24], "Yo Yo");
-    EXPECT_STREQ(No[0], "One");
-    EXPECT_STREQ(No[11], "Twenlve");
-    EXPECT_STREQ(No[15], "Sisteen");
-    EXPECT_STREQ(No[19], "Twenty");
-    for (int i = 0; i < 20; ++i) EXPECT_STREQ(No_used[i], No[i]);
+}
+
+TEST(Globals, NumberTablesHoldTheNamesOfOneToTwenty) {
+    for (const NumberTable& t : {NumberTable{"No", &No}, NumberTable{"No_used", &No_used}}) {
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_NE((*t.words)[i], nullptr) << t.name << " " << i;
+            EXPECT_STREQ((*t.words)[i], kNumberWords[i]) << t.name << " " << i;
+        }
+    }
+}
+
+TEST(Globals, ColourTagsAsListed) {
     const int setTag[19] = {3, 9, 7, 7, 9, 1, 4, 10, 4, 10, 1, 5, 2, 2, 6, 5, 5, 3, 10};
     for (int i = 0; i < 19; ++i) EXPECT_EQ(Set_Tag[i], setTag[i]) << i;
 }

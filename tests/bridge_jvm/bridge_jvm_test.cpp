@@ -16,6 +16,7 @@
 #include "engine/jni/jni_helper.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
+#include "host/shell/host_trace.h"
 #include "tests/support/headless_run.h"
 
 // This program hosts a Java VM.
@@ -58,6 +59,7 @@ bool startScriptedHost() {
             return false;
         }
         env->DeleteLocalRef(host);
+        if (!tovimo::shell::registerHostTrace(env)) return false;
         return engine::JniHelper::javaVM() != nullptr;  // JNI_OnLoad ran
     }();
     return ok;

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Rounds, RepeatDriftTest,
 // neither in the same step nor later.
 struct StopCase {
     const char* what;
-    void (*stop)(Node* node, Action* self);
+    void (*stop)(Node* node, ActionHandle self);
 };
 
 class StopFromCallbackTest : public ActionTest, public ::testing::WithParamInterface<StopCase> {};
@@ -161,7 +161,7 @@ class StopFromCallbackTest : public ActionTest, public ::testing::WithParamInter
 TEST_P(StopFromCallbackTest, NothingAfterTheCallbackRuns) {
     const StopCase c = GetParam();
     const NodeHandle node(node_);
-    Action* self = nullptr;
+    ActionHandle self;
     int later = 0, rounds = 0;
     auto stopper = [&] {
         ++rounds;
@@ -185,11 +185,11 @@ TEST_P(StopFromCallbackTest, NothingAfterTheCallbackRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, StopFromCallbackTest,
-    ::testing::Values(StopCase{"stopAllActions", [](Node* n, Action*) { n->stopAllActions(); }},
-                      StopCase{"stopAction", [](Node* n, Action* a) { n->stopAction(a); }},
-                      StopCase{"removeFromParent", [](Node* n, Action*) { n->removeFromParent(); }},
-                      StopCase{"parent removed",
-                               [](Node* n, Action*) { n->parent()->removeFromParent(); }}),
+    ::testing::Values(
+        StopCase{"stopAllActions", [](Node* n, ActionHandle) { n->stopAllActions(); }},
+        StopCase{"stopAction", [](Node* n, ActionHandle a) { n->stopAction(a); }},
+        StopCase{"removeFromParent", [](Node* n, ActionHandle) { n->removeFromParent(); }},
+        StopCase{"parent removed", [](Node* n, ActionHandle) { n->parent()->removeFromParent(); }}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -289,14 +289,106 @@ TEST_F(ActionTest, CallbackMayStopActionsAndFreeItsOwnNode) {
     frames(2);
 }
 
+// Relative actions add their own step to the current value: overlapping
+// ones sum, and each ends with its full delta, eased or not.
+struct OverlapCase {
+    const char* what;
+    bool eased;
+    int secondStartsAfter;  // frames after the first started
+};
+
+class RelativeOverlapTest : public ActionTest, public ::testing::WithParamInterface<OverlapCase> {
+protected:
+    static ActionPtr maybeEased(ActionPtr a, bool eased) {
+        return eased ? act::easeBackOut(std::move(a)) : std::move(a);
+    }
+};
+
+TEST_P(RelativeOverlapTest, TwoMoveBysSumExactly) {
+    const OverlapCase c = GetParam();
+    node_->setPosition(657, 657);
+    node_->runAction(maybeEased(act::moveBy(1.3f, {0, -400}), c.eased));
+    frames(c.secondStartsAfter);
+    node_->runAction(maybeEased(act::moveBy(1.3f, {30, 400}), c.eased));
+    frames(120);
+    EXPECT_EQ(node_->numberOfRunningActions(), 0) << c.what;
+    EXPECT_EQ(node_->position(), (Vec2{687, 657})) << c.what;
+}
+
+TEST_P(RelativeOverlapTest, TwoRotateBysSumExactly) {
+    const OverlapCase c = GetParam();
+    node_->runAction(maybeEased(act::rotateBy(0.5f, 180.0f), c.eased));
+    frames(c.secondStartsAfter / 4);  // within the first's 30 frames
+    node_->runAction(maybeEased(act::rotateBy(0.5f, -90.0f), c.eased));
+    frames(60);
+    EXPECT_EQ(node_->rotation(), 90.0f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlaps, RelativeOverlapTest,
+                         ::testing::Values(OverlapCase{"linear", false, 60},
+                                           OverlapCase{"back-out", true, 60},
+                                           OverlapCase{"back-out, early", true, 7},
+                                           OverlapCase{"linear, same frame", false, 0}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// Midway, each of two linear moves has added its share of the way.
+TEST_F(ActionTest, OverlappingMoveBysAddTheirSteps) {
+    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    frames(30);
+    node_->runAction(act::moveBy(1.0f, {0, 120}));
+    frames(30);  // first done; second halfway
+    EXPECT_FLOAT_EQ(node_->position().x, 60.0f);
+    EXPECT_NEAR(node_->position().y, 60.0f, 1e-3);
+}
+
+// A move-by also takes along what the game or an absolute action does to
+// the node meanwhile, and stays the plain blend when nothing else moves it.
+TEST_F(ActionTest, MoveByKeepsAMoveMadeByTheGame) {
+    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    frames(30);
+    node_->setPosition(node_->position().x, 500);
+    frames(30);
+    EXPECT_EQ(node_->position(), (Vec2{60, 500}));
+}
+
+// A handle names one start of one action: once that action ended, stopping
+// through the handle leaves a newer action alone, even one whose object
+// takes the old one's place in memory.
+TEST_F(ActionTest, AStaleHandleStopsNothing) {
+    const ActionHandle old = node_->runAction(act::delay(0.1f));
+    EXPECT_TRUE(old);
+    frames(6);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(old.get(), nullptr);
+    for (int i = 0; i < 8; ++i) {
+        const ActionHandle fresh = node_->runAction(act::delay(1.0f));
+        node_->stopAction(old);
+        node_->stopAction(ActionHandle{});
+        EXPECT_TRUE(fresh) << i;
+        EXPECT_EQ(node_->numberOfRunningActions(), 1) << i;
+        node_->stopAction(fresh);
+        EXPECT_FALSE(fresh) << i;
+        EXPECT_EQ(node_->numberOfRunningActions(), 0) << i;
+    }
+    // Stopped by others (all actions, the node leaving) ends the handle too.
+    const ActionHandle gone = node_->runAction(act::delay(1.0f));
+    node_->stopAllActions();
+    EXPECT_FALSE(gone);
+}
+
 TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
-    Action* move = node_->runAction(act::moveBy(1.0f, {60, 0}));
+    const ActionHandle move = node_->runAction(act::moveBy(1.0f, {60, 0}));
     node_->runAction(act::delay(1.0f));
     node_->stopAction(move);
     EXPECT_EQ(node_->numberOfRunningActions(), 1);
     frames(10);
     EXPECT_EQ(node_->position().x, 0.0f);
-    EXPECT_EQ(node_->runAction(nullptr), nullptr);
+    EXPECT_FALSE(node_->runAction(nullptr));
 }
 
 TEST_F(ActionTest, AnimateShowsEachFrameInTurnAndIgnoresOtherNodes) {

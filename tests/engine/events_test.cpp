@@ -259,4 +259,33 @@ TEST_F(EventTest, LayerSwitchesCallTheVirtualHandlersOnce) {
     EXPECT_EQ(EventDispatcher::instance().listenerCount(), 0u);
 }
 
+// The switches hold across leaving the tree: back in it, the layer hears
+// touches and keys again, once each, as a menu does; a switch turned off
+// while away stays off.
+TEST_F(EventTest, LayerSwitchesComeBackWhenTheLayerReentersTheTree) {
+    auto* layer = createNode<RecordingLayer>();
+    NodePtr keep = layer->shared_from_this();
+    layer_->addChild(layer);
+    layer->setTouchEnabled(true);
+    layer->setKeyboardEnabled(true);
+    layer->removeFromParent();
+    EXPECT_EQ(EventDispatcher::instance().listenerCount(), 0u);
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_TRUE(layer->isKeyboardEnabled());
+    layer_->addChild(layer);
+    EXPECT_EQ(EventDispatcher::instance().listenerCount(), 2u);
+    tap({1, 1});
+    EventDispatcher::instance().dispatchKey(KeyCode::Back, true);
+    EXPECT_EQ(layer->seen, (std::vector<std::string>{"began", "ended", "pressed"}));
+
+    layer->removeFromParent();
+    layer->setKeyboardEnabled(false);
+    layer_->addChild(layer);
+    layer->seen.clear();
+    tap({1, 1});
+    EventDispatcher::instance().dispatchKey(KeyCode::Back, true);
+    EXPECT_EQ(layer->seen, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(EventDispatcher::instance().listenerCount(), 1u);
+}
+
 }  // namespace

@@ -123,6 +123,13 @@ TEST_F(EngineTest, EqualZKeepsTheOrderOfAdding) {
     EXPECT_EQ(order(), "14023");
     kids[0]->setLocalZOrder(2);
     EXPECT_EQ(order(), "14203");
+    // Moved back, a child takes its old place among equals: the tie-break is
+    // the order of adding, not the order of the last z change.
+    kids[0]->setLocalZOrder(0);
+    EXPECT_EQ(order(), "14023");
+    kids[1]->setLocalZOrder(5);
+    kids[1]->setLocalZOrder(-1);
+    EXPECT_EQ(order(), "14023");
     EXPECT_EQ(parent->childByTag(3), kids[3]);
     EXPECT_EQ(parent->childByTag(99), nullptr);
 }

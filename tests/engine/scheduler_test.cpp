@@ -56,6 +56,36 @@ INSTANTIATE_TEST_SUITE_P(Delays, DelayedOnceTest,
                                            OnceCase{10.0f, 600}, OnceCase{1.0f / 60, 1},
                                            OnceCase{1.0f / 30, 2}, OnceCase{1.0f / 3, 20}));
 
+// A long frame fires an interval timer once, never in a burst: it gets the
+// whole time since it last fired, keeps what is left of one interval, and
+// drops the rest.
+struct LongFrameCase {
+    double seconds;     // the long frame
+    double handedOver;  // what the callback receives
+    int framesToNext;   // then 1/60 s frames until it fires again
+};
+
+class LongFrameTest : public SchedulerTest, public ::testing::WithParamInterface<LongFrameCase> {};
+
+TEST_P(LongFrameTest, FiresOnceAndDropsTheBacklog) {
+    const LongFrameCase c = GetParam();
+    std::vector<float> fired;
+    layer_->schedule(
+        "tick", [&](float dt) { fired.push_back(dt); }, 0.1f);
+    director().stepFrame(c.seconds);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_NEAR(fired[0], c.handedOver, 1e-6);
+    frames(c.framesToNext - 1);
+    EXPECT_EQ(fired.size(), 1u);
+    frames(1);
+    EXPECT_EQ(fired.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LongFrames, LongFrameTest,
+                         ::testing::Values(LongFrameCase{0.1, 0.1, 6}, LongFrameCase{0.15, 0.15, 3},
+                                           LongFrameCase{0.25, 0.25, 6}, LongFrameCase{1.0, 1.0, 6},
+                                           LongFrameCase{30.0, 30.0, 6}));
+
 TEST_F(SchedulerTest, EveryFrameTimerMayUnscheduleItself) {
     int calls = 0;
     layer_->schedule("poll", [&](float dt) {

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
-#include "tests/platform/trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <jni.h>
 
 #include "engine/system/log.h"
-#include "tests/platform/trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 // This program hosts a Java VM.
 #include "host/shell/jvm_sanitizer_defaults.h"

@@ -16,7 +16,7 @@
 #include <random>
 
 #include "engine/system/log.h"
-#include "tests/platform/trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/system/android_log.h"
 #include "engine/system/log.h"
-#include "tests/platform/trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 

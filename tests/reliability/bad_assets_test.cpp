@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/reliability/bad_input_support.h"
+#include "tests/support/image_bytes.h"
 
 namespace tovimo::test {
 namespace {
@@ -110,16 +111,7 @@ void PrintTo(const Damage& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string pngHeader(uint32_t w, uint32_t h) {
-    std::string b = "\x89PNG\r\n\x1a\n";
-    b += std::string("\x00\x00\x00\x0dIHDR", 8);
-    for (uint32_t v : {w, h}) {
-        for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xff);
-    }
-    b += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-    b += std::string("\x00\x00\x00\x00", 4);      // (wrong) CRC
-    return b;
-}
+using tovimo::test::pngHeader;
 
 const Damage kDamages[] = {
     {"PngCutInsideItsHeader", "Choose_Level1.png",

@@ -70,6 +70,18 @@ TEST(LevelScreen, ArrowsPageWithALockAndDisabledEnds) {
     EXPECT_EQ(findNode(back, "image", "Choose_Level7.png")["pos"], json::array({1505.0, 387.0}));
 }
 
+// Turning back as soon as the 0.8 s lock allows, while the slides still
+// run: the button that came in goes back out all the way, off the screen,
+// and the first one comes back to rest.
+TEST(LevelScreen, TurningBackWithinASlideSendsTheButtonOffTheScreen) {
+    RunResult run = runOk(kToLevel + kTapNext + "wait 0.85\n" + kTapPrevious + "wait 2\ndump\n");
+    EXPECT_EQ(countWhere(run, "sfx", {{"file", "TapButton.mp3"}}), 2u);
+    json back = run.lastDump();
+    EXPECT_EQ(findNode(back, "image", "Choose_Level1.png")["pos"], json::array({530.0, 384.0}));
+    EXPECT_EQ(findNode(back, "image", "Choose_Level2.png")["pos"], json::array({1505.0, 387.0}));
+    EXPECT_EQ(findNode(back, "image", "Choose_Level2.png")["actions"], 0);
+}
+
 TEST(LevelScreen, HomeLocksTapsAndReplacesPlainlyAfterItsPress) {
     RunResult run = runOk(kToLevel + kTapHome + "frames 6\n" + kTapNext + "wait 1\n");
     double tap = firstTime(run, "sfx", {{"file", "TapButton.mp3"}});

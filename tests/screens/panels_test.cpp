@@ -4,6 +4,8 @@
 namespace tovimo::test::screens {
 namespace {
 
+constexpr int kPanelEntries = 5;
+
 // The menu (parent) of the button showing `image`.
 json menuOf(const json& dump, const std::string& image) {
     return parentOf(dump, findNode(dump, "image", image));
@@ -132,6 +134,64 @@ TEST(PlayPanel, MenuEntryLeavesForTheLevelScreenBehindARadialWipe) {
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_TRUE(nearTime(toLevel[1]["t"].get<double>(), clicks[1]["t"].get<double>() + 0.5));
 }
+
+// The slides are relative moves. Closing as soon as the 1 s lock allows
+// overlaps the closing slides with the last opening ones (1.1 s and 1.3 s),
+// and the two must sum: every entry ends exactly under the settings button,
+// so a tap just below it reaches nothing. Opening again lines the stack up.
+struct QuickCloseCase {
+    const char* name;
+    std::string toScreen;                // from launch to the screen with the panel
+    double x;                            // the stack's x on screen
+    const char* entries[kPanelEntries];  // images of entries 1..5
+    double gearTurn;                     // degrees the settings button turns when open
+};
+
+class QuickClose : public ::testing::TestWithParam<QuickCloseCase> {};
+
+TEST_P(QuickClose, LeavesEveryEntryUnderTheSettingsButton) {
+    const QuickCloseCase& c = GetParam();
+    const std::string toggle = tapPanelEntry(c.x, 1);
+    const std::string belowGear = "tap " + std::to_string(c.x) + " 645\n";
+    RunResult run = runOk(c.toScreen + toggle + "wait 1\n" + toggle + "wait 2.5\ndump\n" +
+                          belowGear + "wait 1.5\n" + toggle + "wait 1\n" + toggle + "wait 1\n" +
+                          toggle + "wait 2.5\ndump\n");
+    // Five accepted taps on the settings button and nothing from the tap below.
+    EXPECT_EQ(countWhere(run, "sfx", {{"file", "Tap.mp3"}}), 5u);
+    EXPECT_EQ(countWhere(run, "host", {{"method", "shareApp"}}), 0u);
+    EXPECT_EQ(logTimes(run, "More_games").size(), 0u);
+
+    const json closed = run.dump(0);
+    const json gear = findNode(closed, "image", c.entries[0])["box"];
+    EXPECT_DOUBLE_EQ(findNode(closed, "image", c.entries[0])["rotation"].get<double>(), 0.0);
+    for (const char* image : c.entries) {
+        EXPECT_EQ(findNode(closed, "image", image)["box"], gear) << image;
+    }
+    const json open = run.dump(1);
+    EXPECT_DOUBLE_EQ(findNode(open, "image", c.entries[0])["rotation"].get<double>(), c.gearTurn);
+    for (int i = 0; i < kPanelEntries; ++i) {
+        const json box = findNode(open, "image", c.entries[i])["box"];
+        EXPECT_EQ(box[0], gear[0]) << c.entries[i];
+        EXPECT_EQ(box[1].get<double>(), gear[1].get<double>() - 100.0 * i) << c.entries[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, QuickClose,
+    ::testing::Values(
+        QuickCloseCase{"main",
+                       kToMain,
+                       kMainPanelX,
+                       {"Setting_Setting.png", "Setting_Rate-Us.png", "Setting_Sound-On.png",
+                        "Setting_More.png", "Setting_Share.png"},
+                       0.0},
+        QuickCloseCase{"play_area",
+                       kToLevel + kTapLevel + "wait 1.5\n",
+                       kPlayPanelX,
+                       {"Setting_Setting.png", "Setting_Menu.png", "Setting_Sound-On.png",
+                        "Setting_More.png", "Setting_Share.png"},
+                       180.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovimo::test::screens

@@ -101,12 +101,12 @@ TEST(Hosts, EmptyHostRunsTheWholeTourAndStillLogs) {
                               "wait 1.2\n" + kTapLevel + "wait 1.5\nkey back\nwait 1.5\n",
                           options);
     EXPECT_TRUE(run.hostCalls().empty());
-    // The host lacks the native callCppMethod: one cleared exception, logged.
-    std::size_t registrationLines = 0;
+    // The host does not declare the native callCppMethod: skipped silently,
+    // like the host methods it lacks.
     for (const std::string& line : run.logs()) {
-        if (line.rfind("JNI exception in callCppMethod registration", 0) == 0) ++registrationLines;
+        EXPECT_EQ(line.find("callCppMethod"), std::string::npos) << line;
+        EXPECT_EQ(line.find("NoSuchMethodError"), std::string::npos) << line;
     }
-    EXPECT_EQ(registrationLines, 1u);
     EXPECT_EQ(logTimes(run, "Android full screen called").size(), 2u);
     EXPECT_TRUE(logTimes(run, "Get Scale Height 1.000000").empty());
     EXPECT_EQ(countWhere(run, "scene", {{"scene", "Phase_2"}}), 1u);

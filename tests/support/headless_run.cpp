@@ -63,7 +63,7 @@ std::string withOptions(const char* current, const std::string& add) {
 
 // The child's environment: ours, plus dummy SDL drivers and the sanitizer
 // settings a JVM in the process needs.
-std::vector<std::string> childEnvironment() {
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -79,16 +79,18 @@ std::vector<std::string> childEnvironment() {
                                                 "handle_segv=0:allow_user_segv_handler=1"));
     env.push_back("LSAN_OPTIONS=" + withOptions(std::getenv("LSAN_OPTIONS"),
                                                 "suppressions=" TOVIMO_LSAN_SUPPRESSIONS));
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
 // Spawns the shell; returns its exit code (128 + signal if killed, -1 if it
 // could not start or got stuck).
-int spawnAndWait(const std::vector<std::string>& args, const std::string& stderrFile) {
+int spawnAndWait(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                 const std::string& stdoutFile, const std::string& stderrFile) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env = childEnvironment();
+    std::vector<std::string> env = childEnvironment(extraEnv);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -96,7 +98,8 @@ int spawnAndWait(const std::vector<std::string>& args, const std::string& stderr
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
@@ -171,6 +174,7 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
     result.dataDir = options.dataDir.empty() ? makeTempDir() : options.dataDir;
     const std::string scriptFile = work + "/script.txt";
     const std::string traceFile = work + "/trace.jsonl";
+    const std::string stdoutFile = work + "/stdout.txt";
     const std::string stderrFile = work + "/stderr.txt";
     writeAll(scriptFile, script);
 
@@ -188,7 +192,8 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
     if (!options.arc4random.empty()) args.insert(args.end(), {"--arc4random", options.arc4random});
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
 
-    result.exitCode = spawnAndWait(args, stderrFile);
+    result.exitCode = spawnAndWait(args, options.extraEnv, stdoutFile, stderrFile);
+    result.stdoutText = readAll(stdoutFile);
     result.stderrText = readAll(stderrFile);
     std::istringstream lines(readAll(traceFile));
     int lineNo = 0;

@@ -23,11 +23,13 @@ struct RunOptions {
     long hostScaleAfter = -1;       // -1 = default
     std::string arc4random;         // "" = system source; e.g. "0,1,2"
     std::vector<std::string> extraArgs;
+    std::vector<std::string> extraEnv;  // "NAME=value" entries added to the child's environment
 };
 
 struct RunResult {
     int exitCode = -1;
     std::vector<json> events;  // every trace line, parsed
+    std::string stdoutText;    // the trace goes to a file, so only what else was printed
     std::string stderrText;
     std::string dataDir;  // the folder the run used
 

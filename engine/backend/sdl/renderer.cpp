@@ -317,7 +317,7 @@ SDL_Surface* Renderer::readPixels() const {
     }
     // A screenshot is opaque whatever the back buffer's alpha holds.
     for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
         for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
     }
     return s;

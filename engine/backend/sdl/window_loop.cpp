@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/window_loop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/director/director.h"
 #include "engine/system/log.h"
@@ -298,7 +299,7 @@ void Window::run(const LoopHooks& hooks) {
         const double interval = std::max(director.animationInterval(), 1.0 / 240.0);
         const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
         if (spent + 0.0005 < interval) {
-            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0 + 0.5));
+            SDL_Delay(static_cast<Uint32>(std::lround((interval - spent) * 1000.0)));
         }
         if (background_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_Delay(30);
     }

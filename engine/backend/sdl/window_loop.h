@@ -32,7 +32,7 @@ namespace engine::sdl {
 inline constexpr double kMaxFrameSeconds = 0.1;
 
 struct WindowOptions {
-    std::string title = "Tovimo Kids";
+    std::string title;
     int width = 1024;
     int height = 768;
     bool fullscreen = false;

@@ -1,8 +1,9 @@
-// tests/platform/trace_capture.h - the in-process trace, captured to a file.
+// tests/support/trace_capture.h - the in-process trace, captured to a file.
 //
 // Opens the engine's trace on a temporary file for the life of the object and
 // returns what was written as parsed JSON lines (failing the test on a line
-// that is not a JSON object).
+// that is not a JSON object). Quiet keeps the debug log off standard error
+// meanwhile.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/system/log.h"
 #include "engine/trace/trace.h"
 #include "tests/support/headless_run.h"
 
@@ -19,10 +21,18 @@ namespace tovimo::test {
 
 class TraceCapture {
 public:
-    TraceCapture() : file_(makeTempDir() + "/trace.jsonl") {
+    enum class Stderr { Keep, Quiet };
+    explicit TraceCapture(Stderr log = Stderr::Keep)
+        : file_(makeTempDir() + "/trace.jsonl"), quiet_(log == Stderr::Quiet) {
+        if (quiet_) engine::setLogToStderr(false);
         EXPECT_TRUE(engine::trace::open(file_));
     }
-    ~TraceCapture() { engine::trace::close(); }
+    ~TraceCapture() {
+        engine::trace::close();
+        if (quiet_) engine::setLogToStderr(true);
+    }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
 
     // Every line written so far.
     std::vector<std::string> lines() const {
@@ -44,9 +54,18 @@ public:
         }
         return out;
     }
+    // Events with "ev" == ev.
+    std::vector<json> all(const std::string& ev) const { return events(ev); }
+    // Text of every log line.
+    std::vector<std::string> logs() const {
+        std::vector<std::string> out;
+        for (const json& e : events("log")) out.push_back(e.value("text", ""));
+        return out;
+    }
 
 private:
     std::string file_;
+    bool quiet_;
 };
 
 }  // namespace tovimo::test
