@@ -237,7 +237,7 @@ std::string corruptName(int n) {
 // an existing copy. Returns the name, or "" with `error` set.
 std::string moveAside(int dir, std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
-        const std::string name = corruptName(n);
+        std::string name = corruptName(n);
         if (::renameat2(dir, kFileName, dir, name.c_str(), RENAME_NOREPLACE) == 0) return name;
         if (errno == EEXIST) continue;
         if (errno == EINVAL || errno == ENOSYS) {
@@ -259,7 +259,7 @@ std::string moveAside(int dir, std::string& error) {
 // "" with `error` set.
 std::string copyAside(int dir, const std::string& text, std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
-        const std::string name = corruptName(n);
+        std::string name = corruptName(n);
         const int fd =
             ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;

@@ -52,7 +52,7 @@ public:
     static SettingsStore* instance();
 
     // The largest store file that is read; the real one is under 1 KiB.
-    static constexpr std::size_t kMaxFileSize = 64 * 1024;
+    static constexpr std::size_t kMaxFileSize = std::size_t{64} * 1024;
 
     // Points the store at `folder` (created if missing) and loads its file.
     // Called by the platform before start-up.

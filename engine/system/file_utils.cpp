@@ -110,15 +110,14 @@ std::optional<std::string> assetFolderProblem() {
     const std::string& f = folder();
     std::string why;
     struct stat st {};
-    if (::stat(f.empty() ? "." : f.c_str(), &st) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISDIR(st.st_mode)) {
+    DIR* d = nullptr;
+    if (::stat(f.empty() ? "." : f.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         why = "not a folder";
-    } else if (DIR* d = ::opendir(f.empty() ? "." : f.c_str())) {
+    } else if ((d = ::opendir(f.empty() ? "." : f.c_str())) != nullptr) {
         ::closedir(d);
         return std::nullopt;
     } else {
-        why = std::strerror(errno);
+        why = std::strerror(errno);  // from stat or from opendir
     }
     // The name comes from the command line or the environment: show it
     // printable and short.

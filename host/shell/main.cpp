@@ -67,7 +67,7 @@ std::string assetsFolder(const Options& o) {
     if (const char* env = std::getenv("TOVIMO_ASSETS"); env && *env) return env;
 #ifdef TOVIMO_INSTALLED_ASSETS
     // An installed shell: the assets are in the package's share folder.
-    const std::string installed = tovimo::shell::executableFolder() + "/" TOVIMO_INSTALLED_ASSETS;
+    std::string installed = tovimo::shell::executableFolder() + "/" TOVIMO_INSTALLED_ASSETS;
     if (std::error_code ec; std::filesystem::is_directory(installed, ec)) return installed;
 #endif
     return TOVIMO_BUNDLED_ASSETS;

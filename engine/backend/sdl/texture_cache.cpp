@@ -122,7 +122,18 @@ bool TextureCache::isPlaceholder(const TextureKey& key) const {
 SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder) {
     const std::string path = engine::assetPath(file);
     SDL_Surface* surface = path.empty() ? nullptr : takeImage(file);
-    if (!surface && !path.empty()) surface = IMG_Load(path.c_str());
+    bool headerReads = surface != nullptr;
+    if (!surface && !path.empty()) {
+        // Read once, and decode only what the header check lets through: a small
+        // file that claims a huge picture is never decoded.
+        if (auto bytes = engine::readFile(path); bytes && engine::imageSizeFromBytes(*bytes)) {
+            headerReads = true;
+            if (SDL_RWops* rw =
+                    SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+                surface = IMG_Load_RW(rw, 1);
+            }
+        }
+    }
     if (surface) {
         SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
@@ -132,8 +143,7 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder)
             return tex;
         }
         engine::log("image %s could not be made a texture: %s", file.c_str(), SDL_GetError());
-    } else if (engine::assetExists(file) &&
-               engine::imageSizeFromBytes(engine::readFile(path).value_or(""))) {
+    } else if (headerReads) {
         // The header reads, so the size cache said nothing: this is the one line.
         // Textures are released and loaded again as scenes come and go, so the
         // names already reported are remembered for the whole run.
