@@ -58,10 +58,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     }
     std::unique_ptr<Window> w(new Window());
     int width = std::max(options.width, 64), height = std::max(options.height, 48);
-    // A window larger than the screen is shrunk with its aspect ratio kept.
+    // A window larger than the screen is shrunk with its aspect ratio kept
+    // (also the one that full screen goes back to).
     SDL_Rect usable;
-    if (!options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
-        usable.h > 0) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const double fit = std::min({1.0, usable.w * 1.0 / width, usable.h * 1.0 / height});
         width = static_cast<int>(width * fit);
         height = static_cast<int>(height * fit);
@@ -75,13 +75,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    // Where leaving full screen goes when the window opened in it.
-    SDL_Rect bounds;
-    if (options.fullscreen &&
-        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->window_)), &bounds) == 0) {
-        w->windowed_ = {bounds.x + (bounds.w - width) / 2, bounds.y + (bounds.h - height) / 2,
-                        width, height};
-    }
     w->sdlRenderer_ = SDL_CreateRenderer(
         w->window_, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -92,6 +85,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     if (!w->sdlRenderer_) {
         engine::log("no renderer for the window: %s", SDL_GetError());
         return nullptr;  // the destructor closes the window
+    }
+    // Where leaving full screen goes when the window opened in it. With no
+    // window manager the window is put on the whole display here (see
+    // toggleFullscreen()), once the renderer is there: a GL renderer makes
+    // SDL create the X window anew.
+    SDL_Rect bounds;
+    if (options.fullscreen &&
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->window_)), &bounds) == 0) {
+        w->windowed_ = {bounds.x + (bounds.w - width) / 2, bounds.y + (bounds.h - height) / 2,
+                        width, height};
+        if (x11::withoutWindowManager(w->window_)) x11::moveResize(w->window_, bounds);
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
     w->renderer_->setLetterbox(true);
