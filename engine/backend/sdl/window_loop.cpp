@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backend/sdl/x11_window.h"
 #include "engine/director/director.h"
 #include "engine/system/log.h"
 #include "engine/view/glview.h"
@@ -57,10 +58,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     }
     std::unique_ptr<Window> w(new Window());
     int width = std::max(options.width, 64), height = std::max(options.height, 48);
-    // A window larger than the screen is shrunk with its aspect ratio kept.
+    // A window larger than the screen is shrunk with its aspect ratio kept
+    // (also the one that full screen goes back to).
     SDL_Rect usable;
-    if (!options.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
-        usable.h > 0) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const double fit = std::min({1.0, usable.w * 1.0 / width, usable.h * 1.0 / height});
         width = static_cast<int>(width * fit);
         height = static_cast<int>(height * fit);
@@ -84,6 +85,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     if (!w->sdlRenderer_) {
         engine::log("no renderer for the window: %s", SDL_GetError());
         return nullptr;  // the destructor closes the window
+    }
+    // Where leaving full screen goes when the window opened in it. With no
+    // window manager the window is put on the whole display here (see
+    // toggleFullscreen()), once the renderer is there: a GL renderer makes
+    // SDL create the X window anew.
+    SDL_Rect bounds;
+    if (options.fullscreen &&
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->window_)), &bounds) == 0) {
+        w->windowed_ = {bounds.x + (bounds.w - width) / 2, bounds.y + (bounds.h - height) / 2,
+                        width, height};
+        if (x11::withoutWindowManager(w->window_)) x11::moveResize(w->window_, bounds);
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_);
     w->renderer_->setLetterbox(true);
@@ -114,6 +126,7 @@ void Window::updateViewSize() {
     SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
     drawable_ = {dw, dh};
     const Size win = size();
+    windowSize_ = {static_cast<int>(win.width), static_cast<int>(win.height)};
     const SDL_Rect box = renderer_->designBox();
     const float sx = dw > 0 ? win.width / static_cast<float>(dw) : 1.0f;
     const float sy = dh > 0 ? win.height / static_cast<float>(dh) : 1.0f;
@@ -127,7 +140,26 @@ Vec2 Window::toView(Vec2 window) const {
 
 void Window::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        engine::log("full screen could not be %s: %s", full ? "left" : "entered", SDL_GetError());
+        return;
+    }
+    // SDL has asked the window manager and already counts the window as
+    // display-sized (or, leaving, as still display-sized). With no window
+    // manager to do it, the window is moved and sized here; SDL hears of it
+    // as an ordinary configure, so its sizes are true again.
+    if (x11::withoutWindowManager(window_)) {
+        SDL_Rect target = windowed_;
+        if (!full &&
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &target) != 0) {
+            target = {0, 0, 0, 0};
+        }
+        if (target.w > 0 && target.h > 0) x11::moveResize(window_, target);
+    }
     updateViewSize();
 }
 
@@ -283,9 +315,11 @@ void Window::run(const LoopHooks& hooks) {
         if (quit_) break;
         // A drawable that changed without a size event (a full-screen switch
         // with no window manager) is caught here.
-        int dw = 0, dh = 0;
+        int dw = 0, dh = 0, ww = 0, wh = 0;
         SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
-        if (dw != drawable_.x || dh != drawable_.y) updateViewSize();
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (dw != drawable_.x || dh != drawable_.y || ww != windowSize_.x || wh != windowSize_.y)
+            updateViewSize();
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = std::clamp((now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
         last = now;

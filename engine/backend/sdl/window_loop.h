@@ -11,8 +11,11 @@
 // - The design is letterboxed: drawn into the largest box of its aspect ratio
 //   centred on the window, black bars around it, in a window and in full
 //   screen alike. The GL view's frame is that box; pointer positions are
-//   taken relative to it. The drawable size is read again on every size
-//   event and whenever it changes without one.
+//   taken relative to it. The drawable and window sizes are read again on
+//   every size event and whenever they change without one.
+// - Full screen covers the display with and without a window manager (on
+//   X11 with none, the window is moved and sized by the loop itself), and
+//   leaving it gives back the window's earlier size and place.
 // - Frames are paced by the director's animation interval; the frame time
 //   handed to the director is measured and clamped to kMaxFrameSeconds.
 // - The window close button (or SDL_QUIT) ends run() cleanly.
@@ -104,6 +107,9 @@ private:
     bool quit_ = false;
     bool background_ = false;
     SDL_Point drawable_{0, 0};
+    SDL_Point windowSize_{0, 0};
+    // The window's place before full screen, to go back to.
+    SDL_Rect windowed_{0, 0, 0, 0};
     Rect box_{0, 0, 1024, 768};
     // The single touch: who started it and where it is now.
     enum class TouchSource { None, Mouse, Finger } touch_ = TouchSource::None;
