@@ -13,9 +13,9 @@ struct KeyName {
     NamedKey key;
 };
 constexpr KeyName kKeyNames[] = {
-    {"back", {KeyCode::Back}},   {"escape", {KeyCode::Back}}, {"menu", {KeyCode::Menu}},
-    {"enter", {KeyCode::Enter}}, {"space", {KeyCode::Space}}, {"left", {KeyCode::Left}},
-    {"right", {KeyCode::Right}}, {"up", {KeyCode::Up}},       {"down", {KeyCode::Down}},
+    {"back", {KeyCode::Back}},      {"escape", {KeyCode::Back}}, {"menu", {KeyCode::Menu}},
+    {"enter", {KeyCode::Enter}},    {"space", {KeyCode::Space}}, {"left", {KeyCode::Left}},
+    {"right", {KeyCode::Right}},    {"up", {KeyCode::Up}},       {"down", {KeyCode::Down}},
     {"f11", {KeyCode::None, true}},
 };
 

@@ -30,8 +30,8 @@ struct Lifecycle {
 
 enum class ShotResult {
     Written,
-    Failed,       // the frame could not be drawn or written (logged)
-    NoRenderer,   // this platform has nothing to draw a frame with
+    Failed,      // the frame could not be drawn or written (logged)
+    NoRenderer,  // this platform has nothing to draw a frame with
 };
 
 // Renders the director's current frame into a PNG file; false (logged) when

@@ -3,10 +3,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "engine/platform/keys.h"
@@ -195,7 +195,8 @@ Script parseScript(const std::string& text) {
 
 std::optional<std::string> readScriptFile(const std::string& file) {
     if (file == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return std::string(std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>());
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

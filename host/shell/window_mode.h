@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "engine/backend/sdl/window_loop.h"
 #include "engine/platform/platform.h"
 #include "engine/script/script.h"
-#include "engine/backend/sdl/window_loop.h"
 #include "host/shell/options.h"
 
 namespace tovimo::shell {

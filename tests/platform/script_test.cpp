@@ -138,7 +138,7 @@ TEST(ScriptKeys, NamesMapToEngineCodes) {
     ASSERT_TRUE(f11);
     EXPECT_TRUE(f11->fullScreen);
     EXPECT_EQ(f11->code, KeyCode::None) << "the game never sees the full-screen key";
-    for (const char* unknown : {"nope", "", "F", "aa", "f12"})
+    for (const char* unknown : {"nope", "", "aa", "f12", "F11"})
         EXPECT_FALSE(engine::keyForName(unknown)) << unknown;
 }
 
@@ -209,13 +209,11 @@ TEST(ScriptRunner, EveryPlatformGetsTheSameInputBetweenTheSameFrames) {
     const Case cases[] = {
         {"frames 3", {"frame", "frame", "frame"}},
         {"frames 0\nkey back", {"key 6"}},
-        {"tap 10 20\nwait 0.05\nkey f11", {"down 10 20", "up 10 20", "frame", "frame", "frame",
-                                               "fullscreen"}},
+        {"tap 10 20\nwait 0.05\nkey f11",
+         {"down 10 20", "up 10 20", "frame", "frame", "frame", "fullscreen"}},
         {"down 1 2\nmove 3 4\ncancel\nup 5 6", {"down 1 2", "move 3 4", "cancel", "up 5 6"}},
         {"background\nforeground\nkey A", {"background", "foreground", "key 124"}},
-        {"wait 0\nshot a.png\nkey 1",
-         {"shot a.png", "key 77"},
-         {"frame", "shot a.png", "key 77"}},
+        {"wait 0\nshot a.png\nkey 1", {"shot a.png", "key 77"}, {"frame", "shot a.png", "key 77"}},
         {"frames 1\nshot a.png\nshot b.png",
          {"frame", "shot a.png", "shot b.png"},
          {"frame", "frame", "shot a.png", "frame", "shot b.png"}},
@@ -242,7 +240,10 @@ TEST(ScriptRunner, RealTimeWaitsCountGameSeconds) {
         int frames;
     };
     const Case cases[] = {
-        {"wait 1", 0.1, 10}, {"wait 1", 0.3, 4}, {"wait 0.5\nwait 0.5", 0.25, 4}, {"wait 0", 0.1, 0},
+        {"wait 1", 0.1, 10},
+        {"wait 1", 0.3, 4},
+        {"wait 0.5\nwait 0.5", 0.25, 4},
+        {"wait 0", 0.1, 0},
     };
     for (const Case& c : cases) {
         RecordingPlatform platform(false, c.step, true);

@@ -178,9 +178,10 @@ TEST(Keys, DesktopKeysMapToTheEngineCodes) {
 // back to the same key of the game; keys the game has no code for have none.
 TEST(Keys, EveryGameKeyHasAnSdlKeyThatMapsBack) {
     using engine::KeyCode;
-    std::vector<KeyCode> codes = {KeyCode::Back, KeyCode::Menu, KeyCode::Enter, KeyCode::Space,
-                                  KeyCode::Left, KeyCode::Right, KeyCode::Up,   KeyCode::Down};
-    for (int i = 0; i < 26; ++i) codes.push_back(static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
+    std::vector<KeyCode> codes = {KeyCode::Back, KeyCode::Menu,  KeyCode::Enter, KeyCode::Space,
+                                  KeyCode::Left, KeyCode::Right, KeyCode::Up,    KeyCode::Down};
+    for (int i = 0; i < 26; ++i)
+        codes.push_back(static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
     for (int i = 0; i < 10; ++i)
         codes.push_back(static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + i));
     for (KeyCode code : codes) {
