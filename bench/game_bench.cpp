@@ -45,6 +45,7 @@
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/texture_cache.h"
+#include "engine/backend/sdl/ttf_text.h"
 #include "engine/engine.h"
 #include "engine/trace/trace.h"
 #include "host/shell/jvm.h"
@@ -125,6 +126,8 @@ bool startGame(Clock::time_point processStart) {
     engine::setAssetFolder(TOVIMO_ASSETS_DIR);
     engine::SettingsStore::instance()->open(data);
     engine::GLView::setDefaultFrameSize({1024, 768});
+    // Labels measured with the fonts' metrics, as the shell measures them.
+    engine::sdl::installTtfTextMeasurer();
     std::string error;
     g.hostStarted = startHost(error);
     if (!g.hostStarted) {

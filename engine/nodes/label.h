@@ -1,8 +1,10 @@
 // engine/nodes/label.h - a line of text in a TTF font.
 //
-// The content size comes from the font's real metrics (SDL2_ttf) for the text
-// and size. A missing or corrupt font logs one line and falls back to an
-// estimate (0.6 em per character, 1.2 em high); it never fails.
+// The content size is the text's size in the font at that size, as the
+// installed text measurer (engine/render/text_measurer.h) gives it: the
+// font's real metrics with the SDL backend. A missing or corrupt font, or no
+// measurer, falls back to an estimate (0.6 em per character, 1.2 em high);
+// it never fails.
 #pragma once
 
 #include <string>

@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "engine/app/application.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/image_prefetch.h"
+#include "engine/backend/sdl/offscreen_shot.h"
+#include "engine/backend/sdl/ttf_text.h"
 #include "engine/jni/jni_helper.h"
+#include "engine/script/script.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
@@ -71,19 +71,6 @@ std::string assetsFolder(const Options& o) {
     if (std::error_code ec; std::filesystem::is_directory(installed, ec)) return installed;
 #endif
     return TOVIMO_BUNDLED_ASSETS;
-}
-
-bool readScript(const std::string& file, std::string& text) {
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
 }
 
 // Starts the Java host (which runs the start-up hook through JNI_OnLoad), or
@@ -151,19 +138,23 @@ int main(int argc, char** argv) {
     if (o.headless || !o.trace.empty()) {
         if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
     }
-    std::string scriptText;
-    if (o.headless && !readScript(o.script, scriptText)) quit(2, "cannot read script " + o.script);
-    const engine::headless::Script script =
-        o.headless ? engine::headless::parseScript(scriptText) : engine::headless::Script{};
-    if (script.error) {
-        // Same form as a runtime script error: "line N: ...".
-        std::fprintf(stderr, "%s\n", script.error->message.c_str());
-        quit(2);
-    }
     if (!o.headless && !tovimo::shell::displayAvailable())
         quit(1,
              "no display to open a window on; run headless instead: tovimo --headless --script "
              "FILE");
+    // The script, headless or in a window, is read and checked before the
+    // game starts.
+    std::optional<engine::script::Script> script;
+    if (!o.script.empty()) {
+        const std::optional<std::string> text = engine::script::readScriptFile(o.script);
+        if (!text) quit(2, "cannot read script " + o.script);
+        script = engine::script::parseScript(*text);
+        if (script->error) {
+            // Same form as a runtime script error: "line N: ...".
+            std::fprintf(stderr, "%s\n", script->error->message.c_str());
+            quit(2);
+        }
+    }
 
     engine::setAssetFolder(assetsFolder(o));
     if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
@@ -171,9 +162,9 @@ int main(int argc, char** argv) {
     if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
     engine::GLView::setDefaultFrameSize(
         {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)});
-    if (o.headless) {
-        tovimo::shell::installShotRenderer();
-    } else {
+    // Text is measured with the fonts' real metrics, headless too.
+    engine::sdl::installTtfTextMeasurer();
+    if (!o.headless) {
         tovimo::shell::installWindowAudio();
         tovimo::shell::reportFailedSavesOnStderr();
     }
@@ -193,7 +184,7 @@ int main(int argc, char** argv) {
         window = startWindowed(o, host);
     }
 
-    const engine::headless::Lifecycle lifecycle{
+    engine::Lifecycle lifecycle{
         [] {
             if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
         },
@@ -201,7 +192,11 @@ int main(int argc, char** argv) {
             if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
         },
     };
-    const int code = o.headless ? engine::headless::runScript(script, lifecycle)
-                                : tovimo::shell::runWindowed(o, lifecycle, std::move(window));
-    quit(code);
+    if (o.headless) {
+        // Shots are drawn offscreen by the SDL software renderer.
+        engine::headless::HeadlessPlatform platform(std::move(lifecycle),
+                                                    std::make_unique<engine::sdl::OffscreenShot>());
+        quit(engine::headless::runScript(*script, platform));
+    }
+    quit(tovimo::shell::runWindowed(o, lifecycle, std::move(script), std::move(window)));
 }

@@ -1,15 +1,11 @@
-// Playing in a real window, and the software renderer behind headless shots.
+// Playing in a real window.
 #include "host/shell/window_mode.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "engine/app/application.h"
@@ -17,12 +13,13 @@
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/window_loop.h"
+#include "engine/backend/sdl/window_platform.h"
 #include "engine/director/director.h"
+#include "engine/script/runner.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/log.h"
 #include "engine/view/glview.h"
 #include "host/shell/desktop_host.h"
-#include "host/shell/desktop_script.h"
 
 #ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
 #define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
@@ -32,62 +29,11 @@ namespace tovimo::shell {
 
 namespace {
 
-// Draws headless shots: the software renderer on a surface the size of the
-// view's frame, kept between shots so textures load once.
-class ShotSurface {
-public:
-    ~ShotSurface() { release(); }
-
-    bool shoot(const std::string& file) {
-        engine::Director& director = engine::Director::instance();
-        engine::Size frame{1024, 768};
-        engine::Size design{1024, 768};
-        if (engine::GLView* view = director.openGLView()) {
-            frame = view->frameSize();
-            design = view->designResolutionSize();
-        }
-        const int w = std::max(1, static_cast<int>(frame.width));
-        const int h = std::max(1, static_cast<int>(frame.height));
-        if (!surface_ || surface_->w != w || surface_->h != h) {
-            release();
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-            if (!sdl_) {
-                engine::log("shot %s: no software renderer: %s", file.c_str(), SDL_GetError());
-                release();
-                return false;
-            }
-            renderer_ = std::make_unique<engine::sdl::Renderer>(sdl_);
-        }
-        renderer_->setDesignSize(design);
-        renderer_->drawFrame(director.frameInfo());
-        SDL_RenderPresent(sdl_);
-        return renderer_->savePng(file);
-    }
-
-private:
-    void release() {
-        renderer_.reset();
-        if (sdl_) SDL_DestroyRenderer(sdl_);
-        if (surface_) SDL_FreeSurface(surface_);
-        sdl_ = nullptr;
-        surface_ = nullptr;
-    }
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<engine::sdl::Renderer> renderer_;
-};
-
-ShotSurface& shotSurface() {
-    static ShotSurface surface;
-    return surface;
-}
-
 // The game is paused while the window is in the background or a host card
 // covers it; each change reaches the app's lifecycle exactly once.
 class PauseState {
 public:
-    explicit PauseState(const engine::headless::Lifecycle& lifecycle) : lifecycle_(lifecycle) {}
+    explicit PauseState(const engine::Lifecycle& lifecycle) : lifecycle_(lifecycle) {}
     void setWindowAway(bool away) {
         windowAway_ = away;
         apply();
@@ -105,33 +51,11 @@ private:
         const auto& fn = want ? lifecycle_.enterBackground : lifecycle_.enterForeground;
         if (fn) fn();
     }
-    const engine::headless::Lifecycle& lifecycle_;
+    const engine::Lifecycle& lifecycle_;
     bool windowAway_ = false;
     bool covered_ = false;
     bool paused_ = false;
 };
-
-std::optional<engine::headless::Script> loadScript(const std::string& file) {
-    std::string text;
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "tovimo: cannot read script %s\n", file.c_str());
-            return std::nullopt;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-    }
-    engine::headless::Script script = engine::headless::parseScript(text);
-    if (script.error) {
-        std::fprintf(stderr, "%s\n", script.error->message.c_str());
-        return std::nullopt;
-    }
-    return script;
-}
 
 bool usesDesktopHost(const Options& options) {
     return options.host.empty() || options.host == "desktop" || options.host == "demo";
@@ -170,11 +94,6 @@ bool displayAvailable() {
     return ok;
 }
 
-void installShotRenderer() {
-    engine::headless::setShotRenderer(
-        [](const std::string& file) { return shotSurface().shoot(file); });
-}
-
 void reportFailedSavesOnStderr() {
     engine::SettingsStore::instance()->setFailureSink(
         [](const std::string& line) { std::fprintf(stderr, "tovimo: %s\n", line.c_str()); });
@@ -200,13 +119,9 @@ std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool siz
     return engine::sdl::Window::open(wo);
 }
 
-int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle,
+int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
+                std::optional<engine::script::Script> script,
                 std::unique_ptr<engine::sdl::Window> opened) {
-    std::optional<engine::headless::Script> script;
-    if (!options.script.empty()) {
-        script = loadScript(options.script);
-        if (!script) return 2;
-    }
     std::unique_ptr<engine::sdl::Window> window =
         opened ? std::move(opened) : openWindow(options, true);
     if (!window) {
@@ -231,11 +146,16 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
                                    [&window] { window->requestQuit(); }});
         DesktopHost::registerNatives(TOVIMO_APP_ACTIVITY_CLASS_NAME);
     }
-    std::unique_ptr<WindowScript> driver;
-    if (script) driver = std::make_unique<WindowScript>(std::move(*script), *window, hooks);
+    // A script feeds the window's own input path, through its platform.
+    std::unique_ptr<engine::sdl::WindowPlatform> platform;
+    std::unique_ptr<engine::script::Runner> driver;
+    if (script) {
+        platform = std::make_unique<engine::sdl::WindowPlatform>(*window, hooks);
+        driver = std::make_unique<engine::script::Runner>(std::move(*script), *platform);
+    }
 
-    hooks.enterBackground = [&pause] { pause.setWindowAway(true); };
-    hooks.enterForeground = [&pause] { pause.setWindowAway(false); };
+    hooks.lifecycle.enterBackground = [&pause] { pause.setWindowAway(true); };
+    hooks.lifecycle.enterForeground = [&pause] { pause.setWindowAway(false); };
     hooks.onEvent = [&desktop, &window](const SDL_Event& e) {
         if (!desktop) return false;
         const bool taken = desktop->handleEvent(
@@ -255,17 +175,18 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
     };
     hooks.beforeFrame = [&](double dt) {
         if (desktop) desktop->update(dt);
-        if (driver) driver->beforeFrame();
+        // The script has ended: the window closes.
+        if (driver && !driver->beforeFrame()) window->requestQuit();
     };
     hooks.drawOverlay = [&desktop](engine::sdl::Renderer& r) {
         if (desktop) desktop->draw(r);
     };
-    hooks.afterDraw = [&driver](engine::sdl::Renderer& r) {
-        if (driver) driver->afterDraw(r);
+    hooks.afterDraw = [&driver](engine::sdl::Renderer&) {
+        if (driver) driver->afterDraw();
     };
 
     window->run(hooks);
-    const int code = driver && !driver->ok() ? 1 : 0;
+    const int code = driver && !driver->shotsOk() ? 1 : 0;
 
     // Closing the window quits cleanly: sound stops. Every setting was
     // flushed when it was written; this flush merges whatever is left, so it
@@ -274,6 +195,7 @@ int runWindowed(const Options& options, const engine::headless::Lifecycle& lifec
     engine::AudioEngine::instance().setBackend(nullptr);
     desktop.reset();
     driver.reset();
+    platform.reset();
     window.reset();
     return code;
 }

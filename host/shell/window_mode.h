@@ -7,9 +7,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
-#include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/window_loop.h"
+#include "engine/platform/platform.h"
+#include "engine/script/script.h"
 #include "host/shell/options.h"
 
 namespace tovimo::shell {
@@ -17,9 +19,6 @@ namespace tovimo::shell {
 // True when a display can be opened (checked before the game starts). On
 // true, SDL's video stays started for the window that opens next.
 bool displayAvailable();
-// Makes the headless `shot` command render the current frame through the
-// SDL software renderer into a PNG file (no window needed).
-void installShotRenderer();
 // In a window the log is hidden: failed saves of the settings store go to
 // standard error as well.
 void reportFailedSavesOnStderr();
@@ -30,9 +29,11 @@ void installWindowAudio();
 // Opens the game's window (null when that fails). `sizeView` false leaves the
 // director's GL view alone, for opening it while the game starts elsewhere.
 std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool sizeView);
-// Runs until quit in `window` (opened here when null); returns the process
-// exit code.
-int runWindowed(const Options& options, const engine::headless::Lifecycle& lifecycle,
+// Runs until quit in `window` (opened here when null), playing `script` when
+// there is one (the window closes when it ends); returns the process exit
+// code (1 when a shot of the script failed).
+int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
+                std::optional<engine::script::Script> script = std::nullopt,
                 std::unique_ptr<engine::sdl::Window> window = nullptr);
 
 }  // namespace tovimo::shell

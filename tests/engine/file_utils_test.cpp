@@ -1,6 +1,8 @@
 // Asset names, file reading and image headers (including broken ones).
 #include <string>
 
+#include "engine/backend/sdl/ttf_text.h"
+#include "engine/render/text_measurer.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -169,8 +171,12 @@ TEST_F(AssetTest, SpriteSizeFollowsItsImageAndKeepsEverythingElse) {
     EXPECT_EQ(Sprite::create("nothing.png")->contentSize(), kPlaceholderImageSize);
 }
 
+// With the SDL backend's measurer a label has its font's size; a font it
+// cannot use is named once and estimated. With no measurer at all (no
+// backend) every label is estimated, silently.
 TEST_F(AssetTest, LabelsMeasureWithTheFontOrEstimateWithoutIt) {
     enginetest::TraceCapture trace;
+    engine::sdl::installTtfTextMeasurer();
     const std::filesystem::path font = std::filesystem::path(TOVIMO_ASSETS_DIR) / "Bobbleboddy.ttf";
     ASSERT_TRUE(std::filesystem::exists(font));
     std::filesystem::copy_file(font, dir_ / "real.ttf");
@@ -195,6 +201,12 @@ TEST_F(AssetTest, LabelsMeasureWithTheFontOrEstimateWithoutIt) {
         }
     }
     EXPECT_EQ(trace.logs().size(), 3u);  // one line per bad font file
+
+    setTextMeasurer(nullptr);
+    Label* estimated = Label::createWithTTF("Cat", "real.ttf", 40);
+    EXPECT_FLOAT_EQ(estimated->contentSize().width, 0.6f * 40 * 3);
+    EXPECT_FLOAT_EQ(estimated->contentSize().height, 1.2f * 40);
+    EXPECT_EQ(trace.logs().size(), 3u);
 }
 
 }  // namespace

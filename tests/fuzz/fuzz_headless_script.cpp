@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/backend/headless/script.h"
+#include "engine/script/script.h"
 #include "engine/system/log.h"
 
 namespace {
 
-using engine::headless::Command;
+using engine::script::Command;
 
 // One command as script text (the inverse of the parser for valid commands).
 std::string formatCommand(const Command& c) {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const auto script = engine::headless::parseScript(text);
+    const auto script = engine::script::parseScript(text);
     const int lines = countLines(text);
 
     int previous = 0;
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The accepted commands, printed one per line, must parse back exactly.
     std::string again;
     for (const Command& c : script.commands) again += formatCommand(c) + "\n";
-    const auto reparsed = engine::headless::parseScript(again);
+    const auto reparsed = engine::script::parseScript(again);
     if (reparsed.error || reparsed.commands.size() != script.commands.size()) std::abort();
     for (std::size_t i = 0; i < script.commands.size(); ++i) {
         if (!sameCommand(script.commands[i], reparsed.commands[i])) std::abort();

@@ -2,6 +2,9 @@
 // cache across scene replacement, and text.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/backend/sdl/ttf_text.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/engine.h"
 #include "tests/support/headless_run.h"
@@ -171,8 +174,30 @@ TEST(Keys, DesktopKeysMapToTheEngineCodes) {
     EXPECT_EQ(static_cast<int>(engine::sdl::keyCodeFor(SDLK_ESCAPE)), 6);
 }
 
+// A scripted key is pushed as the SDL key that stands for it, which must map
+// back to the same key of the game; keys the game has no code for have none.
+TEST(Keys, EveryGameKeyHasAnSdlKeyThatMapsBack) {
+    using engine::KeyCode;
+    std::vector<KeyCode> codes = {KeyCode::Back, KeyCode::Menu,  KeyCode::Enter, KeyCode::Space,
+                                  KeyCode::Left, KeyCode::Right, KeyCode::Up,    KeyCode::Down};
+    for (int i = 0; i < 26; ++i)
+        codes.push_back(static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
+    for (int i = 0; i < 10; ++i)
+        codes.push_back(static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + i));
+    for (KeyCode code : codes) {
+        const SDL_Keycode sdl = engine::sdl::sdlKeyFor(code);
+        EXPECT_NE(sdl, SDLK_UNKNOWN) << static_cast<int>(code);
+        EXPECT_EQ(engine::sdl::keyCodeFor(sdl), code) << SDL_GetKeyName(sdl);
+    }
+    EXPECT_EQ(engine::sdl::sdlKeyFor(KeyCode::Back), SDLK_ESCAPE);
+    EXPECT_EQ(engine::sdl::sdlKeyFor(KeyCode::Other), SDLK_UNKNOWN);
+    EXPECT_EQ(engine::sdl::sdlKeyFor(KeyCode::None), SDLK_UNKNOWN);
+}
+
 TEST(Text, LabelsAreDrawnInTheirColourInsideTheirBox) {
     engine::setAssetFolder(bundledAssets());
+    // Measured as the shell measures text: with the font's metrics.
+    engine::sdl::installTtfTextMeasurer();
     engine::Scene* scene = engine::Scene::create();
     engine::NodePtr keep = scene->shared_from_this();
     engine::Label* label = engine::Label::createWithTTF("Hello", "Bobbleboddy.ttf", 60);

@@ -1,36 +1,60 @@
 // engine/backend/headless/headless.h - running the game with no window.
 //
-// The clock is fixed: every frame is exactly 1/60 s. Input comes from the
+// The clock is fixed: every frame is exactly 1/60 s. Input comes from a
 // script; touches are given in the design space and converted to view pixels
 // first, so they take the same path as a real touch (view -> GL -> layer).
-// Nothing is drawn or played, except that `shot` renders the current frame
-// through the installed shot renderer.
+// Nothing is drawn or played, except that a shot renders the current frame
+// through the platform's frame shooter, when it has one.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
-#include "engine/backend/headless/script.h"
+#include "engine/platform/platform.h"
+#include "engine/script/script.h"
 
 namespace engine::headless {
 
-// Renders the current frame into a PNG file; installed by the SDL backend.
-using ShotRenderer = std::function<bool(const std::string& pngFile)>;
-void setShotRenderer(ShotRenderer renderer);
+inline constexpr int kFramesPerSecond = 60;
+inline constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
 
-// Lifecycle callbacks of the app (background / foreground), installed by the
-// platform layer that owns the Application.
-struct Lifecycle {
-    std::function<void()> enterBackground;
-    std::function<void()> enterForeground;
+// The platform of a headless run. Touches and keys go straight to the event
+// dispatcher; `cancel` closes the touch at its last point; each background
+// and foreground reaches the lifecycle (repeats included); full screen is
+// not there to toggle.
+class HeadlessPlatform final : public Platform {
+public:
+    // Without a shooter, shots report that there is no renderer.
+    explicit HeadlessPlatform(Lifecycle lifecycle, std::unique_ptr<FrameShooter> shooter = nullptr);
+    ~HeadlessPlatform() override;
+
+    double now() const override;
+    int fixedFramesPerSecond() const override { return kFramesPerSecond; }
+    void touchDown(Vec2 design) override;
+    void touchMove(Vec2 design) override;
+    void touchUp(Vec2 design) override;
+    void cancelTouch() override;
+    void pressKey(KeyCode code) override;
+    void toggleFullScreen() override {}
+    bool shotWaitsForFrame() const override { return false; }
+    ShotResult shot(const std::string& pngFile) override;
+    void enterBackground() override;
+    void enterForeground() override;
+
+private:
+    void touch(TouchPhase phase, Vec2 design);
+
+    Lifecycle lifecycle_;
+    std::unique_ptr<FrameShooter> shooter_;
+    Vec2 lastTouch_{};
 };
 
-// Executes the script against the already started game. Returns the process
-// exit code: 0, or 2 on a script error (after writing "line N: ..." to stderr).
-int runScript(const Script& script, const Lifecycle& lifecycle);
+// Plays the script against the already started game on the fixed clock.
+// Returns the process exit code: 0, or 2 on a script error (after writing
+// "line N: ..." to stderr). A failed shot is told on stderr; the run goes on.
+int runScript(const script::Script& script, HeadlessPlatform& platform);
 
 // Runs one frame of the fixed clock.
 void runFrame();
-inline constexpr double kFrameSeconds = 1.0 / 60.0;
 
 }  // namespace engine::headless

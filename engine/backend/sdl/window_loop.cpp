@@ -47,6 +47,17 @@ KeyCode keyCodeFor(SDL_Keycode key) {
     return KeyCode::Other;
 }
 
+SDL_Keycode sdlKeyFor(KeyCode code) {
+    for (const KeyEntry& k : kKeys) {
+        if (k.code == code) return k.sdl;
+    }
+    const int c = static_cast<int>(code);
+    const int a = static_cast<int>(KeyCode::A), digit0 = static_cast<int>(KeyCode::Digit0);
+    if (c >= a && c < a + 26) return SDLK_a + (c - a);
+    if (c >= digit0 && c < digit0 + 10) return SDLK_0 + (c - digit0);
+    return SDLK_UNKNOWN;
+}
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -167,13 +178,13 @@ void Window::enterBackground(const LoopHooks& hooks) {
     if (background_) return;
     background_ = true;
     if (touch_ != TouchSource::None) endTouchInView(touchAt_, true);
-    if (hooks.enterBackground) hooks.enterBackground();
+    if (hooks.lifecycle.enterBackground) hooks.lifecycle.enterBackground();
 }
 
 void Window::enterForeground(const LoopHooks& hooks) {
     if (!background_) return;
     background_ = false;
-    if (hooks.enterForeground) hooks.enterForeground();
+    if (hooks.lifecycle.enterForeground) hooks.lifecycle.enterForeground();
 }
 
 void Window::beginTouch(Vec2 window) {

@@ -29,6 +29,7 @@
 
 #include "engine/backend/sdl/renderer.h"
 #include "engine/events/events.h"
+#include "engine/platform/platform.h"
 
 namespace engine::sdl {
 
@@ -46,8 +47,8 @@ struct WindowOptions {
 
 // What the owner of the loop plugs in; every hook is optional.
 struct LoopHooks {
-    std::function<void()> enterBackground;
-    std::function<void()> enterForeground;
+    // The app's lifecycle, reached when the window goes away and comes back.
+    Lifecycle lifecycle;
     // Sees each SDL event before the game; returns true when it took it.
     std::function<bool(const SDL_Event&)> onEvent;
     // Runs after each event has been handled (by onEvent or the game).
@@ -119,5 +120,8 @@ private:
 
 // The engine key code of an SDL key (Back for Escape, Backspace, AC_BACK).
 KeyCode keyCodeFor(SDL_Keycode key);
+// The SDL key that stands for an engine key code: the first one keyCodeFor
+// maps to it (Escape for Back); SDLK_UNKNOWN for None and Other.
+SDL_Keycode sdlKeyFor(KeyCode code);
 
 }  // namespace engine::sdl

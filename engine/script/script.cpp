@@ -1,15 +1,17 @@
 // The script parser: one command per line, errors name their line.
-#include "engine/backend/headless/script.h"
+#include "engine/script/script.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
-#include "engine/events/events.h"
+#include "engine/platform/keys.h"
 
-namespace engine::headless {
+namespace engine::script {
 
 constexpr double kMaxWaitSeconds = 365.0 * 24 * 3600;
 constexpr std::size_t kMaxFileName = 4096;  // PATH_MAX
@@ -91,29 +93,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Named keys other than letters and digits.
-struct KeyName {
-    const char* name;
-    KeyCode code;
-};
-constexpr KeyName kKeyNames[] = {
-    {"back", KeyCode::Back},   {"escape", KeyCode::Back}, {"menu", KeyCode::Menu},
-    {"enter", KeyCode::Enter}, {"space", KeyCode::Space}, {"left", KeyCode::Left},
-    {"right", KeyCode::Right}, {"up", KeyCode::Up},       {"down", KeyCode::Down},
-};
-
 }  // namespace
-
-int keyCodeForName(const std::string& name) {
-    for (const KeyName& k : kKeyNames)
-        if (name == k.name) return static_cast<int>(k.code);
-    if (name.size() == 1) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-        if (c >= 'a' && c <= 'z') return static_cast<int>(KeyCode::A) + (c - 'a');
-        if (c >= '0' && c <= '9') return static_cast<int>(KeyCode::Digit0) + (c - '0');
-    }
-    return -1;
-}
 
 // Parses line by line; stops at the first bad line.
 Script parseScript(const std::string& text) {
@@ -188,7 +168,7 @@ Script parseScript(const std::string& text) {
                 break;
             }
             case Args::Name:
-                if (keyCodeForName(tokens[1]) < 0) {
+                if (!keyForName(tokens[1])) {
                     fail("unknown key " + quoted(tokens[1]));
                     return script;
                 }
@@ -213,4 +193,15 @@ Script parseScript(const std::string& text) {
     return script;
 }
 
-}  // namespace engine::headless
+std::optional<std::string> readScriptFile(const std::string& file) {
+    if (file == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace engine::script

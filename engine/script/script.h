@@ -1,8 +1,8 @@
-// engine/backend/headless/script.h - the script language of headless runs.
+// engine/script/script.h - the script language of scripted runs (headless or in a window).
 //
 // One command per line; '#' starts a comment; blank lines are ignored.
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | cancel
-//   key NAME | background | foreground | dump | shot FILE.png
+//   key NAME (engine/platform/keys.h) | background | foreground | dump | shot FILE.png
 // Parsing never throws: a bad line gives an error naming its line number.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::headless {
+namespace engine::script {
 
 struct Command {
     enum class Kind {
@@ -47,7 +47,8 @@ struct Script {
 
 Script parseScript(const std::string& text);
 
-// Engine key code for a key name of the script ("back" is 6); -1 if unknown.
-int keyCodeForName(const std::string& name);
+// The text of a script file ("-" is standard input); nullopt when it cannot
+// be read.
+std::optional<std::string> readScriptFile(const std::string& file);
 
-}  // namespace engine::headless
+}  // namespace engine::script

@@ -1,0 +1,41 @@
+// engine/backend/sdl/ttf_text.h - text metrics from the TTF fonts (SDL2_ttf).
+//
+// The measurer the SDL backend installs for the scene graph
+// (engine/render/text_measurer.h). Each font file is opened once per point
+// size, by its resolved asset path (another asset folder means other
+// fonts). A font that is missing or cannot be read is named once in the log
+// ("Font "F" is missing or unreadable; estimating the text size") and its
+// text is estimated; so is all text when SDL_ttf will not start (said once).
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/render/text_measurer.h"
+
+namespace engine::sdl {
+
+class TtfTextMeasurer final : public TextMeasurer {
+public:
+    // The fonts stay open for the life of the process.
+    ~TtfTextMeasurer() override = default;
+    std::optional<Size> measure(const std::string& fontFile, int pointSize,
+                                const std::string& text) override;
+
+private:
+    TTF_Font* fontFor(const std::string& file, int pointSize);
+
+    std::map<std::pair<std::string, int>, TTF_Font*> open_;
+    std::set<std::string> bad_;  // fonts already named as unusable
+    bool initFailed_ = false;    // SDL_ttf would not start (said once)
+};
+
+// Installs a TtfTextMeasurer as the scene graph's.
+void installTtfTextMeasurer();
+
+}  // namespace engine::sdl

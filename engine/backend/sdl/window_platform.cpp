@@ -1,0 +1,99 @@
+// Scripted input pushed onto the window's event queue.
+#include "engine/backend/sdl/window_platform.h"
+
+#include <cmath>
+
+#include "engine/director/director.h"
+#include "engine/system/log.h"
+#include "engine/view/glview.h"
+
+namespace engine::sdl {
+
+WindowPlatform::WindowPlatform(Window& window, const LoopHooks& hooks)
+    : window_(window), hooks_(hooks) {}
+
+double WindowPlatform::now() const {
+    return Director::instance().time();
+}
+
+void WindowPlatform::touchDown(Vec2 design) {
+    pushMouse(SDL_MOUSEBUTTONDOWN, design);
+}
+
+void WindowPlatform::touchMove(Vec2 design) {
+    pushMouse(SDL_MOUSEMOTION, design);
+}
+
+void WindowPlatform::touchUp(Vec2 design) {
+    pushMouse(SDL_MOUSEBUTTONUP, design);
+}
+
+void WindowPlatform::cancelTouch() {
+    window_.cancelTouch();
+}
+
+void WindowPlatform::pressKey(KeyCode code) {
+    const SDL_Keycode key = sdlKeyFor(code);
+    if (key == SDLK_UNKNOWN) {
+        log("script: no key of the window for key code %d", static_cast<int>(code));
+        return;
+    }
+    pushKey(key);
+}
+
+void WindowPlatform::toggleFullScreen() {
+    pushKey(SDLK_F11);
+}
+
+ShotResult WindowPlatform::shot(const std::string& pngFile) {
+    return window_.renderer().savePng(pngFile) ? ShotResult::Written : ShotResult::Failed;
+}
+
+void WindowPlatform::enterBackground() {
+    window_.enterBackground(hooks_);
+}
+
+void WindowPlatform::enterForeground() {
+    window_.enterForeground(hooks_);
+}
+
+// The design point as a mouse would reach it: the view's pixel, offset by
+// the design's box on the window.
+void WindowPlatform::pushMouse(Uint32 type, Vec2 design) {
+    Vec2 view = design;
+    if (GLView* v = Director::instance().openGLView()) view = v->designToView(design);
+    const Vec2 origin = window_.designBox().origin;
+    SDL_Event e{};
+    e.type = type;
+    const Uint32 windowId = SDL_GetWindowID(window_.sdlWindow());
+    const auto x = static_cast<Sint32>(std::lround(view.x + origin.x));
+    const auto y = static_cast<Sint32>(std::lround(view.y + origin.y));
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = windowId;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+void WindowPlatform::pushKey(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(window_.sdlWindow());
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+    }
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,39 @@
+// engine/render/text_measurer.h - how the scene graph learns the size of text.
+//
+// Text is rasterised by the backend that draws it, so its metrics come from
+// there too: the backend installs a TextMeasurer (the SDL backend's reads the
+// TTF fonts: engine/backend/sdl/ttf_text.h). With none installed, or when
+// the measurer cannot use a font, the size is estimated: 0.6 em per
+// character (UTF-8 code point), 1.2 em high.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    // Size in design points of one line of `text` (which may be empty) in
+    // `fontFile` at `pointSize`; nullopt when the font cannot be used (the
+    // measurer names such a font once).
+    virtual std::optional<Size> measure(const std::string& fontFile, int pointSize,
+                                        const std::string& text) = 0;
+};
+
+// Installs the measurer for every text measured from now on; null goes back
+// to the estimate.
+void setTextMeasurer(std::unique_ptr<TextMeasurer> measurer);
+
+// The size of `text` at `fontSize` points (rounded to whole points, at least
+// 1, for the measurer): the measurer's answer, else the estimate.
+Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
+
+// The estimate alone.
+Size estimateText(float fontSize, const std::string& text);
+
+}  // namespace engine
