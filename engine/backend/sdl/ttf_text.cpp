@@ -8,6 +8,11 @@
 
 namespace engine::sdl {
 
+TtfTextMeasurer::~TtfTextMeasurer() {
+    if (!TTF_WasInit()) return;
+    for (auto& [id, font] : open_) TTF_CloseFont(font);
+}
+
 // The font at `pointSize`, opened once per font file and size; null (after
 // one log line per file) when it cannot be used.
 TTF_Font* TtfTextMeasurer::fontFor(const std::string& file, int pointSize) {

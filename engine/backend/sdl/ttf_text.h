@@ -22,8 +22,12 @@ namespace engine::sdl {
 
 class TtfTextMeasurer final : public TextMeasurer {
 public:
-    // The fonts stay open for the life of the process.
-    ~TtfTextMeasurer() override = default;
+    // Closes the fonts it opened (while SDL_ttf still runs; its shutdown
+    // closes them itself).
+    ~TtfTextMeasurer() override;
+    TtfTextMeasurer() = default;
+    TtfTextMeasurer(const TtfTextMeasurer&) = delete;
+    TtfTextMeasurer& operator=(const TtfTextMeasurer&) = delete;
     std::optional<Size> measure(const std::string& fontFile, int pointSize,
                                 const std::string& text) override;
 
