@@ -127,6 +127,7 @@ JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
         "-Xss2m",
         "-XX:+UseSerialGC",  // one GC thread is plenty for a handful of host calls
         "-XX:TieredStopAtLevel=1",
+        "-XX:-UsePerfData",  // no shared statistics file to create at start
         // A crash report belongs in the temporary folder, not wherever the
         // shell happened to be started.
         "-XX:ErrorFile=" +
