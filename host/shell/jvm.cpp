@@ -1,6 +1,7 @@
 // Creating the in-process JVM and loading the host activity class.
 #include "host/shell/jvm.h"
 
+#include <dlfcn.h>
 #include <limits.h>
 #include <link.h>
 #include <stdlib.h>
@@ -46,6 +47,32 @@ std::string takeException(JNIEnv* env) {
     return text;
 }
 
+using CreateJavaVmFunction = jint (*)(JavaVM**, void**, void*);
+
+// The VM's library is opened when a host is wanted instead of being linked:
+// the dynamic linker then maps and relocates it on the thread that creates
+// the VM, not before main, and a run without a host never maps it. The name
+// is looked up as a linked library's would be (the shell's run path,
+// LD_LIBRARY_PATH, the system's list), then at the JDK the shell was built
+// with.
+CreateJavaVmFunction openJvmLibrary(std::string& error) {
+    void* lib = dlopen("libjvm.so", RTLD_NOW | RTLD_GLOBAL);
+#ifdef TOVIMO_JVM_LIBRARY
+    if (!lib) lib = dlopen(TOVIMO_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+#endif
+    if (!lib) {
+        const char* why = dlerror();
+        error = std::string("cannot load libjvm.so: ") + (why ? why : "not found");
+        return nullptr;
+    }
+    void* entry = dlsym(lib, "JNI_CreateJavaVM");
+    if (!entry) {
+        error = "libjvm.so has no JNI_CreateJavaVM";
+        return nullptr;
+    }
+    return reinterpret_cast<CreateJavaVmFunction>(entry);
+}
+
 }  // namespace
 
 std::string executableFolder() {
@@ -89,6 +116,8 @@ std::string hostClassPath(const std::string& variant, std::string& error) {
 }
 
 JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
+    const CreateJavaVmFunction createJavaVm = openJvmLibrary(error);
+    if (!createJavaVm) return nullptr;
     std::vector<std::string> texts = {
         "-Djava.class.path=" + settings.classPath,
         "-Dtovimo.library=" + settings.library,
@@ -98,6 +127,7 @@ JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
         "-Xss2m",
         "-XX:+UseSerialGC",  // one GC thread is plenty for a handful of host calls
         "-XX:TieredStopAtLevel=1",
+        "-XX:-UsePerfData",  // no shared statistics file to create at start
         // A crash report belongs in the temporary folder, not wherever the
         // shell happened to be started.
         "-XX:ErrorFile=" +
@@ -115,7 +145,7 @@ JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    const jint rc = createJavaVm(&vm, reinterpret_cast<void**>(&env), &args);
     if (rc != JNI_OK) {
         error = "JNI_CreateJavaVM failed (" + std::to_string(rc) + ")";
         return nullptr;

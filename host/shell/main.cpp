@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +43,11 @@ namespace {
 using tovimo::shell::Options;
 
 // Prints one line and leaves with `code`, the trace flushed.
+// Lets a VM that is still being created finish first (see WindowedStart).
+void abandonPendingStart();
+
 [[noreturn]] void quit(int code, const std::string& message = {}) {
+    abandonPendingStart();
     if (!message.empty()) std::fprintf(stderr, "tovimo: %s\n", message.c_str());
     engine::trace::close();
     std::fflush(stdout);
@@ -73,51 +78,108 @@ std::string assetsFolder(const Options& o) {
     return TOVIMO_BUNDLED_ASSETS;
 }
 
-// Starts the Java host (which runs the start-up hook through JNI_OnLoad), or
-// without a host calls the start-up hook directly.
-void startHost(const Options& o, const std::string& host) {
+// The Java VM of a host, or why there is none.
+struct HostVm {
+    JavaVM* vm = nullptr;
+    std::string error;
+};
+
+// Creates the VM for `host` ("none" wants none). Reports nothing and touches
+// nothing of the game, so that it can run while the platform is being set
+// up; startHost tells of a failure.
+HostVm createHostVm(const Options& o, const std::string& host) {
+    HostVm created;
+    if (host == "none") return created;
+    tovimo::shell::JvmSettings settings;
+    settings.classPath = tovimo::shell::hostClassPath(host, created.error);
+    if (settings.classPath.empty()) return created;
+    settings.library = tovimo::shell::nativeLibraryPath();
+    if (settings.library.empty()) {
+        created.error = "cannot find the path of the tovimo library";
+        return created;
+    }
+    settings.hostScale = o.hostScale;
+    settings.hostScaleAfter = o.hostScaleAfter;
+    std::string error;
+    created.vm = tovimo::shell::startJvm(settings, error);
+    if (!created.vm) created.error = "cannot start the Java VM: " + error;
+    return created;
+}
+
+// Starts the Java host in its VM (loading the host class runs the start-up
+// hook through JNI_OnLoad), or without a host calls the start-up hook
+// directly.
+void startHost(const std::string& host, const HostVm& created) {
     if (host == "none") {
         engine::runStartupHook(nullptr);
         return;
     }
+    if (!created.vm) quit(1, created.error);
     std::string error;
-    tovimo::shell::JvmSettings settings;
-    settings.classPath = tovimo::shell::hostClassPath(host, error);
-    if (settings.classPath.empty()) quit(1, error);
-    settings.library = tovimo::shell::nativeLibraryPath();
-    if (settings.library.empty()) quit(1, "cannot find the path of the tovimo library");
-    settings.hostScale = o.hostScale;
-    settings.hostScaleAfter = o.hostScaleAfter;
-    JavaVM* vm = tovimo::shell::startJvm(settings, error);
-    if (!vm) quit(1, "cannot start the Java VM: " + error);
-    if (!tovimo::shell::loadHostClass(vm, TOVIMO_APP_ACTIVITY_CLASS_NAME, error)) quit(1, error);
+    if (!tovimo::shell::loadHostClass(created.vm, TOVIMO_APP_ACTIVITY_CLASS_NAME, error))
+        quit(1, error);
 }
 
 // Threads that decode the first scene's images.
 constexpr int kDecodeThreads = 4;
 
-// The window's start: the Java host, the start-up hook, the first scene and
-// the decoding of its images run on a thread of their own while this thread
-// opens the window and creates the renderer (the slowest step of all). The
-// game touches nothing of the window and the window nothing of the game until
+// The window's start, on a thread of its own. The Java VM is created there
+// first, while this thread starts video and sets up the platform. Then (at
+// finish) the host class, the start-up hook, the first scene and the
+// decoding of its images follow on that thread while this one opens the
+// window and creates the renderer (the slowest step of all). The game
+// touches nothing of the window and the window nothing of the game until
 // both are done, so the game's events come in the same order as when the
 // steps ran one after another. After the join this thread is the game's.
-std::unique_ptr<engine::sdl::Window> startWindowed(const Options& o, const std::string& host) {
-    engine::sdl::keepImageBytes(true);
-    bool started = false;
-    std::thread game([&] {
-        startHost(o, host);
-        started = engine::startApplication();
-        if (started) engine::sdl::decodeKeptImages(kDecodeThreads);
-        // The VM was created here; the frame loop calls the host from the
-        // main thread, which attaches below.
-        if (JavaVM* vm = engine::JniHelper::javaVM()) vm->DetachCurrentThread();
-    });
-    std::unique_ptr<engine::sdl::Window> window = tovimo::shell::openWindow(o, false);
-    game.join();
-    if (!started) quit(1, "the game did not start");
-    engine::JniHelper::env();
-    return window;
+class WindowedStart {
+public:
+    WindowedStart(const Options& o, const std::string& host) {
+        engine::sdl::keepImageBytes(true);
+        thread_ = std::thread([this, &o, &host, go = go_.get_future()]() mutable {
+            const HostVm created = createHostVm(o, host);
+            if (!go.get()) return;
+            startHost(host, created);
+            started_ = engine::startApplication();
+            if (started_) engine::sdl::decodeKeptImages(kDecodeThreads);
+            // The VM was created here; the frame loop calls the host from
+            // the main thread, which attaches in finish().
+            if (JavaVM* vm = engine::JniHelper::javaVM()) vm->DetachCurrentThread();
+        });
+    }
+    WindowedStart(const WindowedStart&) = delete;
+    WindowedStart& operator=(const WindowedStart&) = delete;
+    ~WindowedStart() { abandon(); }
+
+    // The platform is set up: the game starts while the window opens.
+    std::unique_ptr<engine::sdl::Window> finish(const Options& o) {
+        go_.set_value(true);
+        std::unique_ptr<engine::sdl::Window> window = tovimo::shell::openWindow(o, false);
+        thread_.join();
+        if (!started_) quit(1, "the game did not start");
+        engine::JniHelper::env();
+        return window;
+    }
+
+    // The shell leaves before the game started (no display, a bad script):
+    // the thread ends once its VM is there, without starting the game. A
+    // no-op on the start thread itself, which leaves on its own.
+    void abandon() {
+        if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
+        go_.set_value(false);
+        thread_.join();
+    }
+
+private:
+    std::promise<bool> go_;
+    std::thread thread_;
+    bool started_ = false;
+};
+
+// The window's start while it runs, for quit().
+WindowedStart* pendingStart = nullptr;
+
+void abandonPendingStart() {
+    if (pendingStart) pendingStart->abandon();
 }
 
 }  // namespace
@@ -138,6 +200,10 @@ int main(int argc, char** argv) {
     if (o.headless || !o.trace.empty()) {
         if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
     }
+    // In a window the VM is created beside everything that follows, from
+    // here on.
+    std::optional<WindowedStart> windowed;
+    if (!o.headless) pendingStart = &windowed.emplace(o, host);
     if (!o.headless && !tovimo::shell::displayAvailable())
         quit(1,
              "no display to open a window on; run headless instead: tovimo --headless --script "
@@ -178,10 +244,11 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<engine::sdl::Window> window;
     if (o.headless) {
-        startHost(o, host);
+        startHost(host, createHostVm(o, host));
         if (!engine::startApplication()) quit(1, "the game did not start");
     } else {
-        window = startWindowed(o, host);
+        window = windowed->finish(o);
+        pendingStart = nullptr;
     }
 
     engine::Lifecycle lifecycle{

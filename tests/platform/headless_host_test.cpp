@@ -87,6 +87,19 @@ TEST(HeadlessHosts, NoHostMeansNoJavaCalls) {
     EXPECT_TRUE(r.hostCalls().empty());
 }
 
+// The shell opens the VM's library only for a host: a run without one never
+// maps it. The dynamic linker's own report of the files it loads tells.
+TEST(HeadlessHosts, OnlyARunWithAHostLoadsTheJavaVm) {
+    for (const auto& [host, loads] : {std::pair{"scripted", true}, std::pair{"none", false}}) {
+        RunOptions options;
+        options.host = host;
+        options.extraEnv = {"LD_DEBUG=files"};
+        const auto r = runHeadless("frames 1\n", options);
+        ASSERT_EQ(r.exitCode, 0) << host << "\n" << r.stderrText;
+        EXPECT_EQ(r.stderrText.find("libjvm.so") != std::string::npos, loads) << host;
+    }
+}
+
 TEST(HeadlessTrace, ClockCountsFramesAndDumpDescribesTheTree) {
     const auto r = runHeadless("frames 3\ndump\nwait 1\ndump\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

@@ -32,9 +32,25 @@ std::unordered_map<std::string, Kept>& kept() {
     return *map;
 }
 
+// Three bytes a pixel is no texture format: the upload would first widen the
+// image to four, on the thread that draws. It is widened here, to the format
+// the upload would pick for an image without alpha, so that the pixels go up
+// as they are. Anything else is left to the upload.
+SDL_Surface* widenForUpload(SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    if ((format != SDL_PIXELFORMAT_RGB24 && format != SDL_PIXELFORMAT_BGR24) ||
+        SDL_HasColorKey(surface))
+        return surface;
+    SDL_Surface* wide = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+    if (!wide) return surface;
+    SDL_FreeSurface(surface);
+    return wide;
+}
+
 SDL_Surface* decode(const std::string& bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    return surface ? widenForUpload(surface) : nullptr;
 }
 
 void observe(const std::string& name, std::string&& bytes) {
