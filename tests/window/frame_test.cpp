@@ -1,9 +1,13 @@
 // Whole frames through the SDL renderer: transitions, batching, the texture
 // cache across scene replacement, and text.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/backend/sdl/offscreen_shot.h"
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/engine.h"
@@ -157,6 +161,88 @@ TEST_F(Frames, ReplacingTheSceneReleasesTexturesOnlyTheOldSceneUsed) {
     r.drawFrame({third, nullptr, engine::TransitionKind::None, 1.0f});
     r.drawFrame({third, nullptr, engine::TransitionKind::None, 1.0f});
     EXPECT_EQ(r.textures().size(), 1u);
+}
+
+// Culling skips a draw command only when none of its quads reaches into the
+// output: the frame's pixels are the same as without it, and only what shows
+// is loaded.
+TEST_F(Frames, CullingSkipsOnlyWhatLiesWhollyOutsideTheOutput) {
+    struct Case {
+        const char* where;
+        float x, y;  // the 16 x 16 sprite's centre, design space
+        bool shown;  // some of it is on the screen
+        int px, py;  // a pixel (origin top left) it covers when shown
+    };
+    const Case cases[] = {
+        {"middle", 512, 384, true, 512, 384},
+        {"left edge, touching", -8, 384, false, 0, 0},
+        {"left edge, 4 px in", -4, 384, true, 1, 384},
+        {"right edge, touching", 1032, 384, false, 0, 0},
+        {"right edge, 4 px in", 1028, 384, true, 1022, 384},
+        {"bottom edge, touching", 512, -8, false, 0, 0},
+        {"bottom edge, 4 px in", 512, -4, true, 512, 766},
+        {"top edge, touching", 512, 776, false, 0, 0},
+        {"top edge, 4 px in", 512, 772, true, 512, 1},
+        {"a page far to the right", 11720, 384, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        engine::Scene* scene = engine::Scene::create();
+        kept_.push_back(scene->shared_from_this());
+        engine::Sprite* s = engine::Sprite::create("red.png");
+        s->setPosition(c.x, c.y);
+        scene->addChild(s);
+        Canvas plain, culled;
+        culled.renderer().setCullOffscreen(true);
+        for (Canvas* canvas : {&plain, &culled}) {
+            canvas->renderer().drawFrame({scene, nullptr, engine::TransitionKind::None, 1.0f});
+            SDL_RenderPresent(canvas->renderer().sdl());
+        }
+        EXPECT_EQ(culled.renderer().textures().made(), c.shown ? 1u : 0u);
+        const SDL_Surface* a = plain.surface();
+        const SDL_Surface* b = culled.surface();
+        EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h), 0)
+            << "culling changed the frame's pixels";
+        if (c.shown) {
+            EXPECT_LE(colourDistance(culled.at(c.px, c.py), kRed), 8);
+        }
+    }
+}
+
+// A headless shot keeps no texture after it returns: a second shot of the
+// same frame loads its image again, and the image far off the screen is never
+// loaded.
+TEST_F(Frames, OffscreenShotsKeepNoTexturesBetweenShots) {
+    engine::Director& director = engine::Director::instance();
+    director.reset();
+    engine::GLView* view = engine::GLView::create("shot");
+    view->setFrameSize({1024, 768});
+    view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
+    director.setOpenGLView(view);
+    engine::Scene* scene = fullScene("red.png");
+    engine::Sprite* away = engine::Sprite::create("blue.png");
+    away->setPosition(11720, 384);
+    scene->addChild(away);
+    director.runWithScene(scene);
+    director.stepFrame(1.0 / 60.0);
+
+    engine::sdl::OffscreenShot shooter;
+    for (const char* name : {"first.png", "second.png"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir_ + "/" + name;
+        ASSERT_TRUE(shooter.shoot(file));
+        EXPECT_EQ(shooter.texturesOfLastShot(), 1u) << "red.png only, loaded afresh";
+        SDL_Surface* png = IMG_Load(file.c_str());
+        ASSERT_NE(png, nullptr);
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(png);
+        ASSERT_NE(rgb, nullptr);
+        const auto* px = static_cast<const uint8_t*>(rgb->pixels) + 384 * rgb->pitch + 512 * 4;
+        EXPECT_LE(colourDistance({px[0], px[1], px[2]}, kRed), 8);
+        EXPECT_EQ(px[3], 255) << "shots are opaque";
+        SDL_FreeSurface(rgb);
+    }
+    director.reset();
 }
 
 TEST(Keys, DesktopKeysMapToTheEngineCodes) {

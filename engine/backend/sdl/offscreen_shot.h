@@ -2,16 +2,17 @@
 //
 // Draws the director's current frame with the SDL software renderer on a
 // surface the size of the view's frame (the design size when there is no
-// view) and writes it to a PNG file. The surface and its textures are kept
-// between shots, so each image loads once.
+// view) and writes it to a PNG file. The software renderer's textures are
+// decoded pixels in the heap, so nothing is kept between shots: each shot
+// loads only the images its frame shows on screen (draw commands wholly
+// outside the frame are skipped) and frees them, its surface and its fonts
+// before it returns. A run that shoots every scene then needs no more memory
+// than its largest single frame.
 #pragma once
 
-#include <SDL.h>
-
-#include <memory>
+#include <cstddef>
 #include <string>
 
-#include "engine/backend/sdl/renderer.h"
 #include "engine/platform/platform.h"
 
 namespace engine::sdl {
@@ -19,17 +20,17 @@ namespace engine::sdl {
 class OffscreenShot final : public FrameShooter {
 public:
     OffscreenShot() = default;
-    ~OffscreenShot() override;
+    ~OffscreenShot() override = default;
     OffscreenShot(const OffscreenShot&) = delete;
     OffscreenShot& operator=(const OffscreenShot&) = delete;
 
     bool shoot(const std::string& pngFile) override;
 
+    // Textures the last shot made (and freed again before it returned).
+    std::size_t texturesOfLastShot() const { return lastTextures_; }
+
 private:
-    void release();
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
+    std::size_t lastTextures_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -23,6 +23,25 @@ SDL_Color toSdl(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
+// True when some quad of `cmd` reaches into the w x h output (design points
+// scaled by kx, ky; y flipped). A triangle that only touches the border
+// covers no pixel centre, so it counts as outside.
+bool reachesOutput(const DrawCommand& cmd, float designH, float kx, float ky, float w, float h) {
+    for (const Quad& q : cmd.quads) {
+        float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
+        for (int i = 1; i < 4; ++i) {
+            minX = std::min(minX, q.corner[i].x);
+            maxX = std::max(maxX, q.corner[i].x);
+            minY = std::min(minY, q.corner[i].y);
+            maxY = std::max(maxY, q.corner[i].y);
+        }
+        const float left = minX * kx, right = maxX * kx;
+        const float top = (designH - maxY) * ky, bottom = (designH - minY) * ky;
+        if (right > 0.0f && left < w && bottom > 0.0f && top < h) return true;
+    }
+    return false;
+}
+
 // Point where the ray from the centre at `degrees` clockwise from 12 o'clock
 // leaves a w x h rectangle (pixels, y down).
 SDL_FPoint rimPoint(float w, float h, double degrees) {
@@ -241,6 +260,9 @@ void Renderer::drawList(const RenderList& list) {
     indices_.clear();
     for (const DrawCommand& cmd : list.commands()) {
         if (cmd.quads.empty()) continue;
+        if (cullOffscreen_ && !reachesOutput(cmd, design_.height, kx, ky, out.width, out.height)) {
+            continue;
+        }
         SDL_Texture* tex = textures_.get(cmd.texture, frame_, scale);
         if (!tex && cmd.texture.kind != TextureKey::Kind::Solid) continue;
         bool additive = cmd.quads.front().additive;

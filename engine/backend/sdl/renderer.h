@@ -50,6 +50,12 @@ public:
     // aspect ratio centred on the window's drawable, black bars around it.
     // The drawable size is read again on every frame.
     void setLetterbox(bool on) { letterbox_ = on; }
+    // Off-screen culling: a draw command none of whose quads reaches into the
+    // output is skipped, so its texture is neither loaded nor stamped. The
+    // pixels are the same either way; a shot that loads its textures afresh
+    // turns it on, a window (which would rather upload a scrolling page's
+    // images with the scene than while it scrolls in) leaves it off.
+    void setCullOffscreen(bool on) { cullOffscreen_ = on; }
     // The box the design is drawn into, in drawable pixels (the whole
     // drawable without letterboxing).
     SDL_Rect designBox() const;
@@ -84,6 +90,7 @@ public:
 
 private:
     bool letterbox_ = false;
+    bool cullOffscreen_ = false;
     void drawFade(const FrameInfo& frame);
     void drawRadial(const FrameInfo& frame);
     SDL_Texture* sceneTarget(int w, int h);

@@ -83,6 +83,7 @@ SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixe
             entry.texture = renderText(key.file, pixelSize, key.text);
         }
         if (!entry.texture && key.kind == TextureKey::Kind::Text) return nullptr;
+        if (entry.texture) ++made_;
         it = textures_.emplace(id, entry).first;
     }
     it->second.lastUsed = frame;

@@ -42,6 +42,8 @@ public:
     // Releases everything (fonts included).
     void clear();
     std::size_t size() const { return textures_.size(); }
+    // Textures made so far (images, placeholders and text), released or not.
+    std::size_t made() const { return made_; }
     // True when the texture of `key` is a placeholder for a broken image.
     bool isPlaceholder(const TextureKey& key) const;
 
@@ -64,6 +66,7 @@ private:
     std::unordered_map<std::string, Entry> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> badFonts_;
+    std::size_t made_ = 0;
 };
 
 // Cache key text for a texture key (kind, file, text and size joined).
