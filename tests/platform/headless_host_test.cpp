@@ -88,9 +88,15 @@ TEST(HeadlessHosts, NoHostMeansNoJavaCalls) {
 }
 
 // The shell opens the VM's library only for a host: a run without one never
-// maps it. The dynamic linker's own report of the files it loads tells.
+// maps it. The dynamic linker's own report of the files it loads tells. (A
+// sanitizer build links the library, for the leak checker's sake.)
 TEST(HeadlessHosts, OnlyARunWithAHostLoadsTheJavaVm) {
-    for (const auto& [host, loads] : {std::pair{"scripted", true}, std::pair{"none", false}}) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kLinked = true;
+#else
+    constexpr bool kLinked = false;
+#endif
+    for (const auto& [host, loads] : {std::pair{"scripted", true}, std::pair{"none", kLinked}}) {
         RunOptions options;
         options.host = host;
         options.extraEnv = {"LD_DEBUG=files"};
