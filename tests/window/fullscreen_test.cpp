@@ -92,9 +92,9 @@ public:
         if (!x_) return false;
         if (!withWindowManager) return true;
         wm_ = spawn({"openbox"}, name_);
-        // Up once it has named its check window on the root.
+        // Up once it has named its check window on the root...
         const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-        return waitFor([&] {
+        const bool named = waitFor([&] {
             Atom type = 0;
             int format = 0;
             unsigned long n = 0, after = 0;
@@ -104,6 +104,7 @@ public:
             if (data) XFree(data);
             return n == 1;
         });
+        return named && windowManagerShowsWindows();
     }
     ~XServer() {
         if (x_) XCloseDisplay(x_);
@@ -130,11 +131,11 @@ public:
         return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
                 static_cast<int>(v & 0xff)};
     }
-    // Polls `done` (pumping nothing: the X server works on its own) for up
-    // to 10 s of wall time: the server and the window manager are not on the
-    // game's clock.
-    static bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000; ++i) {
+    // Polls `done` (pumping nothing: the X server works on its own) every
+    // 10 ms, by default for up to 10 s of wall time: the server and the
+    // window manager are not on the game's clock.
+    static bool waitFor(const std::function<bool()>& done, int polls = 1000) {
+        for (int i = 0; i < polls; ++i) {
             if (done()) return true;
             usleep(10000);
         }
@@ -142,6 +143,28 @@ public:
     }
 
 private:
+    // ...and once it shows the windows it is asked to. openbox names its
+    // check window before it has finished starting, and a window mapped in
+    // that gap is never shown (SDL then waits for it for ever): a small
+    // window of our own is mapped, and mapped again, until it is shown.
+    bool windowManagerShowsWindows() {
+        const Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 8, 8, 0, 0, 0);
+        bool shown = false;
+        for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+            XMapWindow(x_, probe);
+            XSync(x_, False);
+            shown = waitFor(
+                [&] {
+                    XWindowAttributes a{};
+                    return XGetWindowAttributes(x_, probe, &a) && a.map_state == IsViewable;
+                },
+                50);
+        }
+        XDestroyWindow(x_, probe);
+        XSync(x_, False);
+        return shown;
+    }
+
     pid_t xvfb_ = -1, wm_ = -1;
     std::string name_;
     Display* x_ = nullptr;
