@@ -127,7 +127,12 @@ void MixerAudio::applyChannelVolume(int channel) {
 }
 
 void MixerAudio::pauseAllEffects() {
-    if (open_) Mix_Pause(-1);
+    if (!open_) return;
+    // SDL_mixer records a pause as the tick count at that moment, and a count
+    // of 0 reads as "not paused": a pause within SDL's first millisecond
+    // would be lost, so wait that millisecond out.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
+    Mix_Pause(-1);
 }
 
 void MixerAudio::resumeAllEffects() {
