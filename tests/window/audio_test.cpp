@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/system/file_utils.h"
@@ -145,6 +146,31 @@ TEST_F(Mixer, WithoutADeviceEverythingIsSilentAfterOneLogLine) {
         audio.stopMusic();
     }
     EXPECT_EQ(logs.count("no sound device"), 1);
+}
+
+// alsa-lib's own messages about a missing card (eight lines or more on such
+// a machine) go to the trace; standard error keeps the one "no sound device"
+// line. An empty ALSA configuration has no default device on any machine.
+TEST_F(Mixer, AlsaMessagesGoToTheLogNotToStandardError) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    const std::string config = dir_ + "/asound.conf";
+    std::ofstream(config) << "";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    LogCapture logs;
+    testing::internal::CaptureStderr();
+    {
+        MixerAudio audio;
+        EXPECT_FALSE(audio.isOpen());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CONFIG_PATH");
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("ALSA") != std::string::npos) {
+            EXPECT_NE(line.find("no sound device"), std::string::npos) << err;
+        }
+    }
+    EXPECT_GE(logs.count("ALSA: snd_"), 1) << "alsa-lib's details are in the trace";
 }
 
 TEST(Pan, GainsFadeTheFarSide) {

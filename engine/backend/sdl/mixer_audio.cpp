@@ -1,11 +1,17 @@
 #include "engine/backend/sdl/mixer_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "engine/system/log.h"
+#include "engine/trace/trace.h"
 
 namespace engine::sdl {
 
@@ -14,6 +20,40 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;
 constexpr int kChannels = 32;
+
+// alsa-lib's error handler type: where, the error number, a printf format.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+// One alsa-lib message, as a "log" event in the trace only: these are the
+// details behind the one "no sound device" line that a person does see.
+void alsaError(const char* /*file*/, int /*line*/, const char* function, int err,
+               const char* format, ...) {
+    if (!engine::trace::enabled()) return;
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    std::string text = std::string("ALSA: ") + (function ? function : "?") + ": " + message;
+    if (err != 0) text += std::string(" (") + std::strerror(err < 0 ? -err : err) + ")";
+    engine::trace::emit("log", {{"text", engine::trace::str(text)}});
+}
+
+// alsa-lib writes its own errors to standard error: eight lines or more on a
+// machine without a sound card, before SDL reports the failure once. Its
+// messages go to the trace instead. SDL opens the same shared library later, so the
+// handler set here is the one it meets; the library stays open for that.
+void sendAlsaErrorsToTheTrace() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return true;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&alsaError);
+        return true;
+    }();
+    (void)done;
+}
 
 }  // namespace
 
@@ -29,6 +69,7 @@ void panGains(float pan, uint8_t& left, uint8_t& right) {
 }
 
 MixerAudio::MixerAudio() {
+    sendAlsaErrorsToTheTrace();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log("no sound device (%s); the game runs silently", SDL_GetError());
         return;
