@@ -19,6 +19,24 @@
 
 namespace tovimo::test {
 
+// Unlocks level 2 the way a parent does: the locked level's rate-us popup,
+// its rate button (which writes and flushes "chack_lock_level"), then level 2
+// again, now open; a dump after the rate tap and one in level 2.
+inline const char* const kUnlockLevelTwo =
+    "wait 11.5\n"
+    "tap 400 250\n"  // play
+    "wait 2\n"
+    "tap 964 385\n"  // next arrow: level 2
+    "wait 1\n"
+    "tap 530 384\n"  // level 2: the rate-us popup
+    "wait 1\n"
+    "tap 390 293\n"  // rate
+    "wait 1.5\n"
+    "dump\n"
+    "tap 530 384\n"  // level 2 again: now unlocked
+    "wait 2\n"
+    "dump\n";
+
 // The scenes the tour's dumps show, in order.
 inline const std::vector<std::string> kTourScenes = {"Main_Screen", "Level_screen", "phase_1",
                                                      "Level_screen", "Main_Screen"};

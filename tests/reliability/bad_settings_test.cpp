@@ -118,23 +118,7 @@ TEST_P(OddSettingsValue, IsReadWithoutHarm) {
 INSTANTIATE_TEST_SUITE_P(Values, OddSettingsValue, ::testing::ValuesIn(kOddValues),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The rate-us popup's rate button writes and flushes "chack_lock_level";
-// the game must carry on when that cannot reach the disk.
-const char* kUnlockLevelTwo =
-    "wait 11.5\n"
-    "tap 400 250\n"  // play
-    "wait 2\n"
-    "tap 964 385\n"  // next arrow: level 2
-    "wait 1\n"
-    "tap 530 384\n"  // level 2: the rate-us popup
-    "wait 1\n"
-    "tap 390 293\n"  // rate
-    "wait 1.5\n"
-    "dump\n"
-    "tap 530 384\n"  // level 2 again: now unlocked
-    "wait 2\n"
-    "dump\n";
-
+// The unlock's flush cannot reach the disk; the game must carry on.
 struct Unwritable {
     const char* name;
     // Prepares a data folder (the returned path) that cannot be written.

@@ -24,22 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The rate-us popup's rate button, then level 2 again (now open).
-const char* kPressRate =
-    "wait 11.5\n"
-    "tap 400 250\n"  // play
-    "wait 2\n"
-    "tap 964 385\n"  // next arrow: level 2
-    "wait 1\n"
-    "tap 530 384\n"  // level 2: the rate-us popup
-    "wait 1\n"
-    "tap 390 293\n"  // rate
-    "wait 1.5\n"
-    "dump\n"
-    "tap 530 384\n"  // level 2 again
-    "wait 2\n"
-    "dump\n";
-
 std::string shellPath() {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "tovimo").string();
 }
@@ -146,12 +130,12 @@ TEST_P(TwoGamesOneFolder, TheUnlockSurvives) {
     }
 
     if (order.presserInWindow) {
-        WindowGame second(work, "second", data, "scripted", kPressRate);
+        WindowGame second(work, "second", data, "scripted", kUnlockLevelTwo);
         EXPECT_EQ(second.wait(), 0) << second.errors();
     } else {
         RunOptions opt;
         opt.dataDir = data;
-        const RunResult r = runHeadless(kPressRate, opt);
+        const RunResult r = runHeadless(kUnlockLevelTwo, opt);
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         ASSERT_EQ(r.lastDump().value("scene", ""), "Phase_2") << "the rate tap did not unlock";
     }
