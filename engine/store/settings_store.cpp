@@ -2,10 +2,8 @@
 // "settings.xml" in the data folder under a lock, written crash-safely.
 #include "engine/store/settings_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/system/atomic_file.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
 
@@ -25,26 +24,13 @@ namespace {
 
 constexpr const char* kFileName = "settings.xml";
 constexpr const char* kLockName = "settings.xml.lock";
-// Temporary files are "settings.xml.tmp.XXXXXX"; the bare name is the one
-// earlier versions used.
-constexpr const char* kTempName = "settings.xml.tmp";
-constexpr std::size_t kTempRandomChars = 6;
+constexpr const char* kLabel = "settings";
 constexpr const char* kCorruptName = "settings.xml.corrupt";
 constexpr int kMaxCorruptCopies = 1000;
 
-std::string errorText(int e) {
-    return std::strerror(e);
-}
-
-// What a file type is called in a log line.
-const char* kindOf(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a plain file";
-}
+using atomic_file::errorText;
+using atomic_file::writeAll;
+using FileRead = atomic_file::ReadResult;
 
 // Untrusted text made fit for one log line: control bytes escaped, cut at
 // `max` bytes with the full length said.
@@ -72,160 +58,8 @@ bool parseInt(const char* text, int& out) {
     return res.ec == std::errc() && res.ptr == end && res.ptr != text;
 }
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The store file as found in the folder.
-struct FileRead {
-    enum class State { Missing, Ok, Unreadable, NotRegular, TooLarge } state = State::Missing;
-    std::string text;
-    std::string reason;  // Unreadable: the error; NotRegular: what it is
-    mode_t mode = 0600;
-};
-
-// Reads "settings.xml" of the folder `dir` without following a link and
-// without opening anything but a regular file of at most kMaxFileSize bytes.
 FileRead readStoreFile(int dir) {
-    FileRead f;
-    struct stat st {};
-    if (::fstatat(dir, kFileName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            f.state = FileRead::State::Unreadable;
-            f.reason = errorText(errno);
-        }
-        return f;
-    }
-    const auto notRegular = [&f](mode_t mode) {
-        f.state = FileRead::State::NotRegular;
-        f.reason = kindOf(mode);
-        return f;
-    };
-    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
-    if (static_cast<std::size_t>(st.st_size) > SettingsStore::kMaxFileSize) {
-        f.state = FileRead::State::TooLarge;
-        return f;
-    }
-    const int fd =
-        ::openat(dir, kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return f;  // replaced in between; no lock was held
-        if (errno == ELOOP) return notRegular(S_IFLNK);
-        f.state = FileRead::State::Unreadable;
-        f.reason = errorText(errno);
-        return f;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return notRegular(st.st_mode);
-    }
-    f.mode = st.st_mode & 07777;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            f.state = FileRead::State::Unreadable;
-            f.reason = errorText(errno);
-            ::close(fd);
-            return f;
-        }
-        if (n == 0) break;
-        f.text.append(buf, static_cast<std::size_t>(n));
-        if (f.text.size() > SettingsStore::kMaxFileSize) {
-            f.state = FileRead::State::TooLarge;
-            ::close(fd);
-            return f;
-        }
-    }
-    ::close(fd);
-    f.state = FileRead::State::Ok;
-    return f;
-}
-
-// Logs `line` the first time it comes up in this process.
-void logOnce(const std::string& line) {
-    static auto* said = new std::set<std::string>;
-    if (said->insert(line).second) log("%s", line.c_str());
-}
-
-// Holds the folder's advisory lock while it lives. The lock is on
-// "settings.xml.lock"; when that name holds something else (or cannot be
-// created, as in a read-only folder) the folder itself is locked instead.
-class FolderLock {
-public:
-    explicit FolderLock(int dir) {
-        int fd = ::openat(dir, kLockName,
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-        struct stat st {};
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            logOnce(std::string("settings: ") + kLockName + " in the data folder is " +
-                    kindOf(st.st_mode) + "; locking the folder itself instead");
-            ::close(fd);
-            fd = -1;
-        } else if (fd < 0 && errno == ELOOP) {
-            logOnce(std::string("settings: ") + kLockName +
-                    " in the data folder is a symbolic link; locking the folder itself instead");
-        }
-        fd_ = fd >= 0 ? fd : ::dup(dir);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            logOnce("settings: cannot lock the data folder (" + errorText(errno) +
-                    "); writing without the lock");
-            break;
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);  // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
-// Removes temporary files that a store killed mid-flush left behind. Runs
-// under the lock, so no live flush owns any of them; only regular files of
-// this user with the temporary name are removed.
-void removeStaleTemps(int dir) {
-    const int copy = ::dup(dir);
-    if (copy < 0) return;
-    DIR* d = ::fdopendir(copy);
-    if (!d) {
-        ::close(copy);
-        return;
-    }
-    ::rewinddir(d);
-    const std::string prefix = std::string(kTempName) + ".";
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        const bool ours = name == kTempName || (name.size() == prefix.size() + kTempRandomChars &&
-                                                name.compare(0, prefix.size(), prefix) == 0);
-        if (ours) names.push_back(name);
-    }
-    ::closedir(d);
-    for (const std::string& name : names) {
-        struct stat st {};
-        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-            ::unlinkat(dir, name.c_str(), 0);
-        } else {
-            logOnce("settings: leaving " + shown(name) + " in the data folder alone: it is " +
-                    (S_ISREG(st.st_mode) ? "another user's file" : kindOf(st.st_mode)));
-        }
-    }
+    return atomic_file::readRegular(dir, kFileName, SettingsStore::kMaxFileSize);
 }
 
 // The name of the n-th copy set aside: "settings.xml.corrupt", then ".2"...
@@ -279,34 +113,10 @@ std::string copyAside(int dir, const std::string& text, std::string& error) {
     return {};
 }
 
-// Replaces the store file by one holding `data`: a temporary file with a
-// unique name, fsync, rename, fsync of the folder. On failure `step` and
-// `error` say what failed and the old file is untouched.
+// Replaces the store file by one holding `data` (see atomic_file::replace).
 bool replaceFile(int dir, const std::string& folder, const std::string& data, mode_t mode,
                  std::string& step, std::string& error) {
-    std::string temp = (std::filesystem::path(folder) / kTempName).string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // O_EXCL: never follows a link
-    if (fd < 0) {
-        step = "create a temporary file";
-        error = errorText(errno);
-        return false;
-    }
-    const std::string tempName = std::filesystem::path(temp).filename().string();
-    const auto failed = [&](const char* what, int e) {
-        step = what;
-        error = errorText(e);
-        ::unlinkat(dir, tempName.c_str(), 0);
-        return false;
-    };
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return failed("write", e);
-    }
-    if (::close(fd) != 0) return failed("close", errno);
-    if (::renameat(dir, tempName.c_str(), dir, kFileName) != 0) return failed("rename", errno);
-    ::fsync(dir);  // the rename is durable once the folder is synced
-    return true;
+    return atomic_file::replace(dir, folder, kFileName, data, mode, step, error);
 }
 
 }  // namespace
@@ -341,7 +151,7 @@ void SettingsStore::open(const std::string& folder) {
         return;
     }
     {
-        FolderLock lock(dir);
+        atomic_file::FolderLock lock(dir, kLockName, kLabel);
         const FileRead f = readStoreFile(dir);
         const char* path = path_.c_str();
         std::string error;
@@ -452,8 +262,8 @@ bool SettingsStore::flush() {
     std::string step, error;
     bool ok = false;
     {
-        FolderLock lock(dir);
-        removeStaleTemps(dir);
+        atomic_file::FolderLock lock(dir, kLockName, kLabel);
+        atomic_file::removeStaleTemps(dir, kFileName, kLabel);
         const FileRead f = readStoreFile(dir);
         std::map<std::string, int> disk;
         bool fileIsClean = false;

@@ -9,11 +9,11 @@
 // lock and writes back the file's entries plus the keys this process set
 // since its last flush. A key set here wins only over the value this process
 // last saw: when another process changed it in between, the other value
-// stays. The write goes through a temporary file with a unique name (mkstemp
-// beside the store file), fsync, rename over the old file and fsync of the
-// folder, so a crash at any moment leaves either the old or the new file and
-// a reader never sees a torn one. A data folder deleted while the game runs
-// is created again by the next flush.
+// stays. The write replaces the file crash-safely (engine/system/atomic_file.h:
+// temporary file, fsync, rename, fsync of the folder), so a crash at any
+// moment leaves either the old or the new file and a reader never sees a torn
+// one. A data folder deleted while the game runs is created again by the next
+// flush.
 //
 // Hostile or damaged files:
 // - the store file is opened without following symbolic links; anything at

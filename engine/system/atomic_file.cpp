@@ -1,0 +1,223 @@
+// Safe reads and crash-safe replacement of small shared files (POSIX).
+#include "engine/system/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "engine/system/log.h"
+
+namespace engine::atomic_file {
+
+namespace {
+
+constexpr std::size_t kTempRandomChars = 6;
+
+// A name from the folder made fit for one log line.
+std::string printable(const std::string& s, std::size_t max = 60) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size() && i < max; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (s.size() > max) out += "... (" + std::to_string(s.size()) + " bytes)";
+    return out;
+}
+
+}  // namespace
+
+std::string errorText(int e) {
+    return std::strerror(e);
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+bool writeAll(int fd, std::string_view data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void logOnce(const std::string& line) {
+    static auto* said = new std::set<std::string>;
+    if (said->insert(line).second) log("%s", line.c_str());
+}
+
+ReadResult readRegular(int dir, const char* name, std::size_t maxSize) {
+    ReadResult f;
+    const auto unreadable = [&f](int e) {
+        f.state = ReadResult::State::Unreadable;
+        f.error = e;
+        f.reason = errorText(e);
+        f.text.clear();
+        return f;
+    };
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return unreadable(errno);
+        return f;
+    }
+    const auto notRegular = [&f](mode_t mode) {
+        f.state = ReadResult::State::NotRegular;
+        f.reason = kindOf(mode);
+        return f;
+    };
+    if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
+    if (static_cast<std::size_t>(st.st_size) > maxSize) {
+        f.state = ReadResult::State::TooLarge;
+        return f;
+    }
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return f;  // replaced in between
+        if (errno == ELOOP) return notRegular(S_IFLNK);
+        return unreadable(errno);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular(st.st_mode);
+    }
+    f.mode = st.st_mode & 07777;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            return unreadable(e);
+        }
+        if (n == 0) break;
+        f.text.append(buf, static_cast<std::size_t>(n));
+        if (f.text.size() > maxSize) {
+            f.state = ReadResult::State::TooLarge;
+            f.text.clear();
+            ::close(fd);
+            return f;
+        }
+    }
+    ::close(fd);
+    f.state = ReadResult::State::Ok;
+    return f;
+}
+
+std::string tempPrefix(const char* target) {
+    return std::string(target) + ".tmp";
+}
+
+bool replace(int dir, const std::string& folder, const char* target, std::string_view data,
+             mode_t mode, std::string& step, std::string& error) {
+    std::string temp = (std::filesystem::path(folder) / tempPrefix(target)).string() + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // O_EXCL: never follows a link
+    if (fd < 0) {
+        step = "create a temporary file";
+        error = errorText(errno);
+        return false;
+    }
+    const std::string tempName = std::filesystem::path(temp).filename().string();
+    const auto failed = [&](const char* what, int e) {
+        step = what;
+        error = errorText(e);
+        ::unlinkat(dir, tempName.c_str(), 0);
+        return false;
+    };
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return failed("write", e);
+    }
+    if (::close(fd) != 0) return failed("close", errno);
+    if (::renameat(dir, tempName.c_str(), dir, target) != 0) return failed("rename", errno);
+    ::fsync(dir);  // the rename is durable once the folder is synced
+    return true;
+}
+
+void removeStaleTemps(int dir, const char* target, const char* label) {
+    const int copy = ::dup(dir);
+    if (copy < 0) return;
+    DIR* d = ::fdopendir(copy);
+    if (!d) {
+        ::close(copy);
+        return;
+    }
+    ::rewinddir(d);
+    const std::string bare = tempPrefix(target);
+    const std::string prefix = bare + ".";
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        const bool ours = name == bare || (name.size() == prefix.size() + kTempRandomChars &&
+                                           name.compare(0, prefix.size(), prefix) == 0);
+        if (ours) names.push_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+            ::unlinkat(dir, name.c_str(), 0);
+        } else {
+            logOnce(std::string(label) + ": leaving " + printable(name) +
+                    " in the data folder alone: it is " +
+                    (S_ISREG(st.st_mode) ? "another user's file" : kindOf(st.st_mode)));
+        }
+    }
+}
+
+FolderLock::FolderLock(int dir, const char* lockName, const char* label) {
+    int fd = ::openat(dir, lockName,
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        logOnce(std::string(label) + ": " + lockName + " in the data folder is " +
+                kindOf(st.st_mode) + "; locking the folder itself instead");
+        ::close(fd);
+        fd = -1;
+    } else if (fd < 0 && errno == ELOOP) {
+        logOnce(std::string(label) + ": " + lockName +
+                " in the data folder is a symbolic link; locking the folder itself instead");
+    }
+    fd_ = fd >= 0 ? fd : ::dup(dir);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        logOnce(std::string(label) + ": cannot lock the data folder (" + errorText(errno) +
+                "); writing without the lock");
+        break;
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+}  // namespace engine::atomic_file
