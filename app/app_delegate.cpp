@@ -86,4 +86,14 @@ void tovimo_android_app_init(JNIEnv* env) {
 // In place before the library-load hook runs.
 const bool kStartupHookRegistered = engine::registerStartupHook(&tovimo_android_app_init);
 
+// The game's settings keys, known to the store before it reads the file. The
+// level unlock only ever goes from locked to open, so its largest value wins
+// over a duplicate entry or another process's older value.
+const bool kSettingsKeysRegistered = [] {
+    engine::SettingsStore* store = engine::SettingsStore::instance();
+    store->registerKey(kKeyFirstRun);
+    store->registerKey(kKeyLevelLock, engine::SettingsStore::MergeRule::Largest);
+    return true;
+}();
+
 }  // namespace

@@ -21,6 +21,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,19 +181,69 @@ void reportFrameTimes(benchmark::State& state, std::vector<double>& seconds) {
     state.counters["p99_us"] = at(0.99) * 1e6;
 }
 
-// Times `frames` headless frames one by one.
+// A counter of the instructions this thread retires: in user space only
+// (`withKernel` false) or with the kernel's part too (system calls such as
+// write), which needs perf_event_paranoid <= 1 or root. Reads as -1 when the
+// machine offers no such counter.
+class InstructionCounter {
+public:
+    explicit InstructionCounter(bool withKernel) {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.exclude_kernel = withKernel ? 0 : 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~InstructionCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+    long long read() const {
+        long long v = -1;
+        if (fd_ < 0 || ::read(fd_, &v, sizeof v) != sizeof v) return -1;
+        return v;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The median of `values` (sorted in place); -1 when empty.
+double median(std::vector<long long>& values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return static_cast<double>(values[values.size() / 2]);
+}
+
+// Times `frames` headless frames one by one. The counters "instr" and
+// "instr_kernel" are the median instructions of one frame, in user space and
+// with the kernel's part (less what reading the counters costs by itself).
 void timeFrames(benchmark::State& state, const std::function<void()>& beforeEachFrame = {}) {
     std::vector<double> samples;
     samples.reserve(4096);
+    std::vector<long long> user, all, userIdle, allIdle;
+    const InstructionCounter userCount(false), allCount(true);
     for (auto _ : state) {
         if (beforeEachFrame) beforeEachFrame();
+        const long long u0 = userCount.read(), a0 = allCount.read();
+        const long long u1 = userCount.read(), a1 = allCount.read();
         const auto t0 = Clock::now();
         engine::headless::runFrame();
         const double s = secondsSince(t0);
+        const long long u2 = userCount.read(), a2 = allCount.read();
         state.SetIterationTime(s);
         samples.push_back(s);
+        userIdle.push_back(u1 - u0);
+        allIdle.push_back(a1 - a0);
+        user.push_back(u2 - u1);
+        all.push_back(a2 - a1);
     }
     reportFrameTimes(state, samples);
+    if (userCount.read() >= 0) state.counters["instr"] = median(user) - median(userIdle);
+    if (allCount.read() >= 0) state.counters["instr_kernel"] = median(all) - median(allIdle);
 }
 
 // --- frame cost per scene ----------------------------------------------------

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "engine/system/atomic_file.h"
 #include "engine/system/log.h"
@@ -26,7 +28,7 @@ constexpr const char* kFileName = "settings.xml";
 constexpr const char* kLockName = "settings.xml.lock";
 constexpr const char* kLabel = "settings";
 constexpr const char* kCorruptName = "settings.xml.corrupt";
-constexpr int kMaxCorruptCopies = 1000;
+constexpr int kMaxCorruptCopies = SettingsStore::kMaxKeptCopies;
 
 using atomic_file::errorText;
 using atomic_file::writeAll;
@@ -67,8 +69,29 @@ std::string corruptName(int n) {
     return n == 1 ? kCorruptName : std::string(kCorruptName) + "." + std::to_string(n);
 }
 
-// Moves the store file aside under the first free copy name; never replaces
-// an existing copy. Returns the name, or "" with `error` set.
+// The copy name to reuse once every one is taken: the oldest by its
+// modification time (the lowest number among equals). Empty when none of
+// them is a regular file (something else was planted at every name).
+std::string oldestCopy(int dir) {
+    std::string oldest;
+    timespec oldestTime{};
+    for (int n = 1; n <= kMaxCorruptCopies; ++n) {
+        const std::string name = corruptName(n);
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const timespec t = st.st_mtim;
+        if (oldest.empty() || t.tv_sec < oldestTime.tv_sec ||
+            (t.tv_sec == oldestTime.tv_sec && t.tv_nsec < oldestTime.tv_nsec)) {
+            oldest = name;
+            oldestTime = t;
+        }
+    }
+    return oldest;
+}
+
+// Moves the store file aside under the first free copy name, or over the
+// oldest copy once all are taken. Returns the name, or "" with `error` set.
 std::string moveAside(int dir, std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
         std::string name = corruptName(n);
@@ -85,13 +108,22 @@ std::string moveAside(int dir, std::string& error) {
         error = errorText(errno);
         return {};
     }
-    error = "too many copies kept already";
-    return {};
+    std::string oldest = oldestCopy(dir);
+    if (oldest.empty()) {
+        error = "every copy name is taken by something that is not a plain file";
+        return {};
+    }
+    if (::renameat(dir, kFileName, dir, oldest.c_str()) != 0) {
+        error = errorText(errno);
+        return {};
+    }
+    return oldest;
 }
 
-// Writes `text` as a new copy beside the store file. Returns its name, or
-// "" with `error` set.
-std::string copyAside(int dir, const std::string& text, std::string& error) {
+// Writes `text` as a new copy beside the store file, or over the oldest copy
+// once all are taken. Returns its name, or "" with `error` set.
+std::string copyAside(int dir, const std::string& folder, const std::string& text,
+                      std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
         std::string name = corruptName(n);
         const int fd =
@@ -109,8 +141,17 @@ std::string copyAside(int dir, const std::string& text, std::string& error) {
         ::unlinkat(dir, name.c_str(), 0);
         return {};
     }
-    error = "too many copies kept already";
-    return {};
+    std::string oldest = oldestCopy(dir);
+    if (oldest.empty()) {
+        error = "every copy name is taken by something that is not a plain file";
+        return {};
+    }
+    std::string step;
+    if (!atomic_file::replace(dir, folder, oldest.c_str(), text, 0600, step, error)) {
+        error = step + ": " + error;
+        return {};
+    }
+    return oldest;
 }
 
 // Replaces the store file by one holding `data` (see atomic_file::replace).
@@ -130,6 +171,65 @@ void SettingsStore::setFailureSink(std::function<void(const std::string&)> sink)
     failureSink_ = std::move(sink);
 }
 
+void SettingsStore::registerKey(const std::string& key, MergeRule rule) {
+    rules_[key] = rule;
+}
+
+bool SettingsStore::isOwnKey(const std::string& key) const {
+    return rules_.count(key) != 0 || written_.count(key) != 0;
+}
+
+std::optional<std::string> SettingsStore::serializeWithinLimit(
+    std::map<std::string, int>& values) const {
+    std::string text = serialize(values);
+    if (text.size() <= kMaxFileSize) return text;
+    // Each entry's share of the text, as serialize() writes it.
+    const auto entrySize = [](const std::string& key, int value) {
+        return serialize({{key, value}}).size() - serialize({}).size() + 2;
+    };
+    std::size_t size = text.size();
+    std::vector<std::string> dropped;
+    // Foreign entries go last-key first, so the choice does not depend on
+    // the order they were read in.
+    for (auto it = values.rbegin(); it != values.rend() && size > kMaxFileSize; ++it) {
+        if (isOwnKey(it->first)) continue;
+        const std::size_t share = entrySize(it->first, it->second);
+        size = share < size ? size - share : 0;
+        dropped.push_back(it->first);
+    }
+    std::map<std::string, int> kept = values;
+    for (const std::string& key : dropped) kept.erase(key);
+    text = serialize(kept);
+    // The estimate is exact for the writer's format; trim further if not.
+    for (auto it = kept.rbegin(); text.size() > kMaxFileSize && it != kept.rend();) {
+        if (isOwnKey(it->first)) {
+            ++it;
+            continue;
+        }
+        dropped.push_back(it->first);
+        it = decltype(it)(kept.erase(std::next(it).base()));
+        text = serialize(kept);
+    }
+    if (text.size() > kMaxFileSize) return std::nullopt;
+    for (const std::string& key : dropped) {
+        log("settings: dropped \"%s\" = %d, a key this game does not use, to keep %s within %zu "
+            "bytes",
+            shown(key).c_str(), values[key], path_.c_str(), kMaxFileSize);
+    }
+    values = std::move(kept);
+    return text;
+}
+
+void SettingsStore::openInMemory(const std::string& why) {
+    values_.clear();
+    seen_.clear();
+    dirty_.clear();
+    keptAside_.clear();
+    folder_.clear();
+    path_.clear();
+    inMemoryReason_ = why;
+}
+
 // Creates the folder, then loads the file under the folder's lock (a damaged
 // file may be moved aside, which must not race another process's flush).
 void SettingsStore::open(const std::string& folder) {
@@ -137,6 +237,7 @@ void SettingsStore::open(const std::string& folder) {
     seen_.clear();
     dirty_.clear();
     keptAside_.clear();
+    inMemoryReason_.clear();
     folder_ = folder;
     path_ = (std::filesystem::path(folder) / kFileName).string();
     std::error_code ec;
@@ -173,7 +274,7 @@ void SettingsStore::open(const std::string& folder) {
                 Parsed parsed;
                 std::string why = "larger than " + std::to_string(kMaxFileSize) + " bytes";
                 if (f.state == FileRead::State::Ok) {
-                    parsed = parseEntries(f.text);
+                    parsed = parseEntries(f.text, rules_);
                     if (!parsed.problems.empty()) why = parsed.problems.front();
                 }
                 if (!parsed.document) {
@@ -191,9 +292,9 @@ void SettingsStore::open(const std::string& folder) {
                 values_ = seen_ = parsed.values;
                 if (parsed.problems.empty()) break;
                 for (const std::string& p : parsed.problems)
-                    log("settings: %s: %s; entry ignored", path, p.c_str());
+                    log("settings: %s: %s", path, p.c_str());
                 // Keep the original, then rewrite the file with the good entries.
-                const std::string aside = copyAside(dir, f.text, error);
+                const std::string aside = copyAside(dir, folder_, f.text, error);
                 if (aside.empty()) {
                     log("settings: %s keeps its %zu good entries; could not copy the original "
                         "aside (%s), so it is left as it is",
@@ -202,9 +303,15 @@ void SettingsStore::open(const std::string& folder) {
                 }
                 keptAside_ = f.text;
                 std::string step;
+                std::map<std::string, int> kept = parsed.values;
+                const std::optional<std::string> text = serializeWithinLimit(kept);
                 const bool rewritten =
-                    replaceFile(dir, folder_, serialize(parsed.values), f.mode, step, error);
-                const std::string note = rewritten ? "" : " (not rewritten: " + error + ")";
+                    text && replaceFile(dir, folder_, *text, f.mode, step, error);
+                if (rewritten) values_ = seen_ = kept;
+                const std::string note =
+                    rewritten
+                        ? ""
+                        : " (not rewritten: " + (text ? error : std::string("too large")) + ")";
                 log("settings: %s keeps its %zu good entries; the original is kept as %s%s", path,
                     parsed.values.size(), aside.c_str(), note.c_str());
                 break;
@@ -222,14 +329,16 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
     values_[key] = value;
     dirty_.insert(key);
+    written_.insert(key);
     trace::emit(
         "store",
         {{"op", trace::str("set")}, {"key", trace::str(key)}, {"value", trace::num(value)}});
 }
 
 bool SettingsStore::fail(const std::string& step, const std::string& reason) {
-    const std::string line = "settings: cannot write " + path_ + " (" + step + ": " + reason +
-                             "); values kept in memory";
+    const std::string what = path_.empty() ? std::string("the settings") : path_;
+    const std::string line =
+        "settings: cannot write " + what + " (" + step + ": " + reason + "); values kept in memory";
     log("%s", line.c_str());
     if (failureSink_) failureSink_(line);
     trace::emit("store", {{"op", trace::str("flush")},
@@ -240,6 +349,7 @@ bool SettingsStore::fail(const std::string& step, const std::string& reason) {
 
 bool SettingsStore::flush() {
     if (path_.empty()) {
+        if (!inMemoryReason_.empty()) return fail("no data folder", inMemoryReason_);
         log("settings: flush before the store was opened; values kept in memory only");
         trace::emit("store", {{"op", trace::str("flush")},
                               {"ok", trace::boolean(false)},
@@ -285,7 +395,7 @@ bool SettingsStore::flush() {
             case FileRead::State::TooLarge:
             case FileRead::State::Ok: {
                 Parsed parsed;
-                if (f.state == FileRead::State::Ok) parsed = parseEntries(f.text);
+                if (f.state == FileRead::State::Ok) parsed = parseEntries(f.text, rules_);
                 if (!parsed.document) {
                     const std::string aside = moveAside(dir, error);
                     if (aside.empty()) {
@@ -300,8 +410,8 @@ bool SettingsStore::flush() {
                     fileIsClean = parsed.problems.empty();
                     if (!fileIsClean && f.text != keptAside_) {
                         for (const std::string& p : parsed.problems)
-                            log("settings: %s: %s; entry ignored", path_.c_str(), p.c_str());
-                        const std::string aside = copyAside(dir, f.text, error);
+                            log("settings: %s: %s", path_.c_str(), p.c_str());
+                        const std::string aside = copyAside(dir, folder_, f.text, error);
                         if (aside.empty()) {
                             step = "copy the damaged file aside";
                             break;
@@ -316,19 +426,32 @@ bool SettingsStore::flush() {
         }
         if (step.empty()) {
             // The file's entries, plus each key set here unless another
-            // process changed it since this one last looked.
+            // process changed it since this one last looked; a Largest key
+            // takes the larger of the two.
             std::map<std::string, int> merged = writeAllKnown ? values_ : disk;
             for (const std::string& key : dirty_) {
                 const auto onDisk = disk.find(key);
                 const auto seen = seen_.find(key);
+                const auto rule = rules_.find(key);
+                const int mine = values_[key];
+                if (rule != rules_.end() && rule->second == MergeRule::Largest) {
+                    merged[key] = onDisk == disk.end() ? mine : std::max(mine, onDisk->second);
+                    continue;
+                }
                 const bool changedElsewhere =
                     onDisk != disk.end() && (seen == seen_.end() || seen->second != onDisk->second);
-                if (!changedElsewhere || onDisk->second == values_[key]) {
-                    merged[key] = values_[key];
-                }
+                if (!changedElsewhere || onDisk->second == mine) merged[key] = mine;
             }
             const bool unchanged = fileIsClean && merged == disk;
-            ok = unchanged || replaceFile(dir, folder_, serialize(merged), f.mode, step, error);
+            if (unchanged) {
+                ok = true;
+            } else if (const std::optional<std::string> text = serializeWithinLimit(merged)) {
+                ok = replaceFile(dir, folder_, *text, f.mode, step, error);
+            } else {
+                step = "write";
+                error = "the game's own entries alone are larger than " +
+                        std::to_string(kMaxFileSize) + " bytes";
+            }
             if (ok) {
                 values_ = merged;
                 seen_ = std::move(merged);
@@ -342,14 +465,131 @@ bool SettingsStore::flush() {
     return true;
 }
 
-SettingsStore::Parsed SettingsStore::parseEntries(const std::string& text) {
+namespace {
+
+// Where the text of a tag that starts at `at` ends (one past its '>'),
+// quoted attribute values skipped; npos when the text ends first.
+std::size_t tagEnd(std::string_view text, std::size_t at) {
+    char quote = 0;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '<') {
+            return std::string_view::npos;  // a tag inside a tag: damage
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Skips white space, comments and processing instructions from `at`.
+// Returns npos when one of them is cut short.
+std::size_t skipMisc(std::string_view text, std::size_t at) {
+    while (at < text.size()) {
+        if (isSpace(text[at])) {
+            ++at;
+        } else if (text.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = text.find("-->", at + 4);
+            if (end == std::string_view::npos) return end;
+            at = end + 3;
+        } else if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0) {
+            const std::size_t end = tagEnd(text, at);
+            if (end == std::string_view::npos) return end;
+            at = end;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// The part of a damaged document that can be trusted: "<settings>" and its
+// children up to the first one that is not complete and well formed,
+// closed again. Empty when not even the root's start tag is whole.
+std::string salvageablePart(std::string_view text) {
+    std::size_t at = skipMisc(text, 0);
+    if (at == std::string_view::npos || text.compare(at, 9, "<settings") != 0 ||
+        at + 9 >= text.size() || !(isSpace(text[at + 9]) || text[at + 9] == '>'))
+        return {};
+    std::size_t end = tagEnd(text, at);
+    if (end == std::string_view::npos || text[end - 2] == '/') return {};
+    std::string kept = "<settings>";
+    for (at = end;;) {
+        at = skipMisc(text, at);
+        if (at == std::string_view::npos || at >= text.size() || text[at] != '<' ||
+            text.compare(at, 2, "</") == 0)
+            break;
+        end = tagEnd(text, at);
+        if (end == std::string_view::npos) break;
+        if (text[end - 2] != '/') {
+            // <int ...></int> is well formed too; anything more is damage.
+            std::size_t nameEnd = at + 1;
+            while (nameEnd < end - 1 && !isSpace(text[nameEnd])) ++nameEnd;
+            const std::string close =
+                "</" + std::string(text.substr(at + 1, nameEnd - at - 1)) + ">";
+            if (text.compare(end, close.size(), close) != 0) break;
+            end += close.size();
+        }
+        const std::string_view element = text.substr(at, end - at);
+        pugi::xml_document one;
+        if (!one.load_buffer(element.data(), element.size())) break;
+        kept.append(element);
+        at = end;
+    }
+    return kept + "</settings>";
+}
+
+// The root element followed by anything but comments, processing
+// instructions and white space: the offset of what follows, or -1.
+std::ptrdiff_t trailingContent(const pugi::xml_document& doc, const pugi::xml_node& root) {
+    for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element || n.type() == pugi::node_pcdata ||
+            n.type() == pugi::node_cdata)
+            return n.offset_debug();
+    }
+    (void)doc;
+    return -1;
+}
+
+}  // namespace
+
+SettingsStore::Parsed SettingsStore::parseEntries(const std::string& text, const Rules& rules) {
     Parsed out;
+    // A NUL byte ends what can be trusted.
+    const std::size_t nul = text.find('\0');
+    const std::string_view trusted(text.data(), nul == std::string::npos ? text.size() : nul);
+    std::string damage;
+    if (nul != std::string::npos) damage = "a NUL byte at byte " + std::to_string(nul);
+
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
-    if (!result) {
-        out.problems.push_back(std::string("not XML: ") + result.description() + " at byte " +
-                               std::to_string(result.offset));
-        return out;
+    pugi::xml_parse_result result = doc.load_buffer(trusted.data(), trusted.size());
+    std::string salvaged;
+    if (result) {
+        const pugi::xml_node root = doc.document_element();
+        if (root && std::strcmp(root.name(), "settings") == 0) {
+            const std::ptrdiff_t after = trailingContent(doc, root);
+            if (after >= 0 && damage.empty())
+                damage = "more after </settings> at byte " + std::to_string(after);
+        }
+    } else {
+        salvaged = salvageablePart(trusted);
+        const std::string why =
+            std::string(result.description()) + " at byte " + std::to_string(result.offset);
+        if (salvaged.empty() || !doc.load_buffer(salvaged.data(), salvaged.size()) ||
+            !doc.document_element().first_child()) {
+            out.problems.push_back((damage.empty() ? "not XML: " + why : damage) +
+                                   (salvaged.empty() ? "" : "; no complete entry before it"));
+            return out;
+        }
+        if (damage.empty()) damage = why;
     }
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "settings") != 0) {
@@ -367,21 +607,35 @@ SettingsStore::Parsed SettingsStore::parseEntries(const std::string& text) {
         pugi::xml_attribute key = n.attribute("key");
         pugi::xml_attribute value = n.attribute("value");
         int v = 0;
+        std::string problem;
         if (std::strcmp(n.name(), "int") != 0) {
-            out.problems.push_back(where + " is <" + shown(n.name()) + ">, not <int>");
+            problem = where + " is <" + shown(n.name()) + ">, not <int>";
         } else if (!key) {
-            out.problems.push_back(where + " has no key");
+            problem = where + " has no key";
         } else if (!value) {
-            out.problems.push_back(where + " (\"" + shown(key.value()) + "\") has no value");
+            problem = where + " (\"" + shown(key.value()) + "\") has no value";
         } else if (!parseInt(value.value(), v)) {
-            out.problems.push_back(where + " (\"" + shown(key.value()) + "\"): \"" +
-                                   shown(value.value()) + "\" is not a whole number in int range");
-        } else if (out.values.count(key.value()) != 0) {
-            out.problems.push_back(where + " (\"" + shown(key.value()) +
-                                   "\") repeats a key; the first one is kept");
+            problem = where + " (\"" + shown(key.value()) + "\"): \"" + shown(value.value()) +
+                      "\" is not a whole number in int range";
+        } else if (const auto had = out.values.find(key.value()); had != out.values.end()) {
+            const auto rule = rules.find(key.value());
+            if (rule != rules.end() && rule->second == MergeRule::Largest) {
+                had->second = std::max(had->second, v);
+                problem = where + " (\"" + shown(key.value()) +
+                          "\") repeats a key; the largest value is kept";
+            } else {
+                problem = where + " (\"" + shown(key.value()) +
+                          "\") repeats a key; the first one is kept";
+            }
         } else {
             out.values[key.value()] = v;
         }
+        if (!problem.empty()) out.problems.push_back(problem + "; entry ignored");
+    }
+    if (!damage.empty()) {
+        out.problems.push_back("damaged (" + damage + "); the " +
+                               std::to_string(out.values.size()) +
+                               " good entries before it are kept");
     }
     return out;
 }
@@ -416,6 +670,9 @@ void SettingsStore::reset() {
     seen_.clear();
     dirty_.clear();
     keptAside_.clear();
+    rules_.clear();
+    written_.clear();
+    inMemoryReason_.clear();
 }
 
 }  // namespace engine

@@ -15,6 +15,21 @@
 // one. A data folder deleted while the game runs is created again by the next
 // flush.
 //
+// The game's own keys and merge rules: the game registers each key it uses
+// (registerKey, before open()) with the rule that settles two values of it:
+// LastWritten (the default: between processes, a key set here wins over
+// the value this process last saw; in a file holding the key twice, the
+// first entry holds) or Largest (the largest value wins everywhere: in a
+// file holding the key twice, and in every flush's merge, so a value that
+// only grows, such as an unlock, never goes back). Keys this process sets
+// count as its own too; every other key in the file is foreign (another
+// game's, or an older version's).
+//
+// Size: a flush never writes what the store would refuse to read. When the
+// merged file would exceed kMaxFileSize, foreign entries are dropped (one log
+// line naming each) until it fits; the game's own keys never are, and if it
+// still does not fit the flush fails.
+//
 // Hostile or damaged files:
 // - the store file is opened without following symbolic links; anything at
 //   its name that is not a regular file (a link, a FIFO, a device, a folder)
@@ -23,11 +38,16 @@
 // - a file that exists but cannot be read (EACCES, EIO) is treated the same
 //   way: it is never written over nor moved, so nothing is lost once it can
 //   be read again;
-// - a file larger than kMaxFileSize, or one that is not a store document at
-//   all, is moved aside as "settings.xml.corrupt" (then ".corrupt.2", ".3"...,
-//   never overwriting an earlier copy) and the store starts from defaults;
-// - a store document with some bad entries keeps its good entries; each bad
-//   one gets a log line and a copy of the original file is kept aside;
+// - a file larger than kMaxFileSize, or one that holds no complete entry of
+//   a store document, is moved aside as "settings.xml.corrupt" (then
+//   ".corrupt.2" up to ".corrupt.10"; with all ten taken the oldest is
+//   replaced, so a save is always possible) and the store starts from
+//   defaults;
+// - a damaged document (cut short, bytes after </settings>, a NUL byte, an
+//   unclosed element) keeps every complete entry before the damage, and one
+//   with some bad entries keeps its good entries; each problem gets a log
+//   line, a copy of the original is kept aside as above and the file is
+//   rewritten with what was kept;
 // - a leftover temporary file is removed only when it is a regular file of
 //   this user with the store's temporary name, found while holding the lock.
 //
@@ -51,12 +71,25 @@ class SettingsStore {
 public:
     static SettingsStore* instance();
 
-    // The largest store file that is read; the real one is under 1 KiB.
+    // The largest store file that is read or written; the real one is under
+    // 1 KiB.
     static constexpr std::size_t kMaxFileSize = std::size_t{64} * 1024;
+    // Copies of damaged files kept aside at most.
+    static constexpr int kMaxKeptCopies = 10;
+
+    // How two values of one key are settled (see above).
+    enum class MergeRule { LastWritten, Largest };
+    using Rules = std::map<std::string, MergeRule>;
+    // Declares `key` one of the game's own keys, with its merge rule. Call it
+    // before open(), which already applies the rules to the file's entries.
+    void registerKey(const std::string& key, MergeRule rule = MergeRule::LastWritten);
 
     // Points the store at `folder` (created if missing) and loads its file.
     // Called by the platform before start-up.
     void open(const std::string& folder);
+    // No data folder can be had (`why` says why, e.g. no home folder): the
+    // store runs on defaults in memory, and each flush fails with `why`.
+    void openInMemory(const std::string& why);
     const std::string& filePath() const { return path_; }
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -72,25 +105,32 @@ public:
     void setFailureSink(std::function<void(const std::string&)> sink);
 
     // What a store document holds. `document` is false when the text is not
-    // a store document at all (not XML, another root element); otherwise
-    // `values` has every valid entry and `problems` one line per bad one.
+    // a store document at all (not XML, another root element, or damaged
+    // before its first complete entry); otherwise `values` has every valid
+    // entry before any damage, settled by `rules` where a key repeats, and
+    // `problems` one line per bad entry and one for the damage.
     struct Parsed {
         bool document = false;
         std::map<std::string, int> values;
         std::vector<std::string> problems;
     };
-    static Parsed parseEntries(const std::string& text);
+    static Parsed parseEntries(const std::string& text, const Rules& rules = {});
     // Parses store-file text into `out`. Returns false when it is not a
     // clean store document (any bad entry counts; out is left unchanged
     // then). Never throws.
     static bool parse(const std::string& text, std::map<std::string, int>& out);
     static std::string serialize(const std::map<std::string, int>& values);
 
-    // Forgets all values and the path (tests).
+    // Forgets all values, rules and the path (tests).
     void reset();
 
 private:
     bool fail(const std::string& step, const std::string& reason);
+    bool isOwnKey(const std::string& key) const;
+    // `values` serialized, without foreign entries as far as needed to stay
+    // within kMaxFileSize (each one dropped is logged and erased from
+    // `values`); nullopt when even the game's own entries do not fit.
+    std::optional<std::string> serializeWithinLimit(std::map<std::string, int>& values) const;
 
     std::string folder_;
     std::string path_;
@@ -101,6 +141,11 @@ private:
     std::set<std::string> dirty_;
     // The text of a partly bad file already copied aside (not copied again).
     std::string keptAside_;
+    Rules rules_;
+    // Keys this process ever set (its own, like the registered ones).
+    std::set<std::string> written_;
+    // Why there is no file (openInMemory), or empty.
+    std::string inMemoryReason_;
     std::function<void(const std::string&)> failureSink_;
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -433,6 +434,234 @@ TEST_F(SettingsStoreTest, FlushesMergeWithWhatAnotherProcessSaved) {
     ASSERT_TRUE(store->flush());
     ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
     EXPECT_EQ(onDisk["shared"], 6);
+}
+
+// A real file cut at every length: each entry that is whole in what is left
+// is kept, and the original is kept aside whenever something was salvaged.
+TEST_F(SettingsStoreTest, EveryTruncationKeepsTheEntriesThatAreWholeInIt) {
+    const std::map<std::string, int> values = {{"chack_lock_level", 2}, {"other", -7}, {"temp", 1}};
+    const std::string real = SettingsStore::serialize(values);
+    int holding = 0, kept = 0;
+    for (std::size_t length = 0; length < real.size(); ++length) {
+        const std::string cut = real.substr(0, length);
+        std::map<std::string, int> whole;
+        for (const auto& [key, value] : values) {
+            const std::size_t at = real.find("\"" + key + "\"");
+            if (real.find("/>", at) + 2 <= length) whole[key] = value;
+        }
+        if (whole.empty()) continue;
+        ++holding;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        writeFile(file(), cut);
+        store->reset();
+        store->open(folder);
+        std::map<std::string, int> loaded;
+        for (const auto& [key, value] : values) {
+            const int v = store->getIntegerForKey(key, 99);
+            if (v != 99) loaded[key] = v;
+        }
+        EXPECT_EQ(loaded, whole) << "cut at " << length << ": " << cut;
+        if (loaded == whole) ++kept;
+        // A cut after </settings> leaves a whole document: nothing to keep aside.
+        std::map<std::string, int> clean;
+        EXPECT_EQ(fs::exists(file() + ".corrupt"), !SettingsStore::parse(cut, clean));
+    }
+    EXPECT_EQ(kept, holding) << "prefixes holding a whole entry that kept them all";
+}
+
+// Damage that is not a cut: what comes before it is kept, and the original
+// is kept aside.
+TEST_F(SettingsStoreTest, DamageKeepsEveryCompleteEntryBeforeIt) {
+    const std::string a = "<int key=\"temp\" value=\"1\"/>";
+    const std::string b = "<int key=\"chack_lock_level\" value=\"2\"/>";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<std::string, int> kept;
+    };
+    const Case cases[] = {
+        {"garbage after the root",
+         "<settings>" + a + b + "</settings>GARBAGE<<",
+         {{"temp", 1}, {"chack_lock_level", 2}}},
+        {"an element after the root", "<settings>" + a + "</settings>" + b, {{"temp", 1}}},
+        {"a NUL byte", "<settings>" + a + std::string(1, '\0') + b + "</settings>", {{"temp", 1}}},
+        {"an unclosed element", "<settings>" + a + "<note>" + b + "</settings>", {{"temp", 1}}},
+        {"a cut in an attribute",
+         "<settings>" + a + b + "<int key=\"x\" va",
+         {{"temp", 1}, {"chack_lock_level", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        writeFile(file(), c.text);
+        store->reset();
+        store->open(folder);
+        EXPECT_EQ(store->getIntegerForKey("temp", 99), c.kept.count("temp") ? 1 : 99);
+        EXPECT_EQ(store->getIntegerForKey("chack_lock_level", 99),
+                  c.kept.count("chack_lock_level") ? 2 : 99);
+        EXPECT_EQ(readFile(file() + ".corrupt"), c.text);
+        std::map<std::string, int> onDisk;
+        EXPECT_TRUE(SettingsStore::parse(readFile(file()), onDisk)) << readFile(file());
+        EXPECT_EQ(onDisk, c.kept);
+    }
+}
+
+// A store file of exactly `size` bytes of <int> entries of keys this game
+// does not use ("foreign0", "foreign1", ...).
+std::string foreignFile(std::size_t size) {
+    std::string text = "<settings>";
+    const std::string end = "</settings>";
+    for (int i = 0;; ++i) {
+        std::string entry = "<int key=\"foreign" + std::to_string(i) + "\" value=\"1\"/>";
+        const std::size_t room = size - text.size() - end.size();
+        if (room < 2 * entry.size()) {
+            // The last entry takes up the rest with a longer key.
+            entry = "<int key=\"foreign" + std::to_string(i) +
+                    std::string(room - entry.size(), 'x') + "\" value=\"1\"/>";
+            text += entry;
+            break;
+        }
+        text += entry;
+    }
+    return text + end;
+}
+
+TEST_F(SettingsStoreTest, AFlushNeverWritesAFileTooLargeToBeReadBack) {
+    fs::create_directories(folder);
+    const std::string big = foreignFile(64469);
+    ASSERT_EQ(big.size(), 64469u);
+    writeFile(file(), big);
+    store->registerKey("chack_lock_level", SettingsStore::MergeRule::Largest);
+    store->registerKey("temp");
+    TraceCapture capture;
+    store->open(folder);
+    ASSERT_EQ(store->getIntegerForKey("foreign0"), 1);  // it is read whole
+    store->setIntegerForKey("chack_lock_level", 2);
+    EXPECT_TRUE(store->flush());
+    const std::string written = readFile(file());
+    EXPECT_LE(written.size(), SettingsStore::kMaxFileSize)
+        << "a flush wrote a file the store refuses";
+    // Only foreign entries went, each named once in the log.
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(written, onDisk));
+    EXPECT_EQ(onDisk["chack_lock_level"], 2);
+    std::map<std::string, int> before;
+    ASSERT_TRUE(SettingsStore::parse(big, before));
+    int dropped = 0;
+    for (const auto& [key, value] : before) {
+        if (onDisk.count(key)) continue;
+        ++dropped;
+        int named = 0;
+        for (const std::string& line : capture.logs())
+            named += line.find("\"" + key + "\"") != std::string::npos;
+        EXPECT_EQ(named, 1) << key;
+    }
+    EXPECT_GT(dropped, 0);
+    // The next start reads it back, unlock and all.
+    store->reset();
+    store->open(folder);
+    EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 2);
+    store->reset();
+}
+
+TEST_F(SettingsStoreTest, TheGamesOwnKeysAreNeverDroppedToFitTheLimit) {
+    // Every key is the game's: nothing may go, so the flush fails instead
+    // of writing a file the store would refuse to read.
+    fs::create_directories(folder);
+    store->open(folder);
+    for (int i = 0; i < 3000; ++i) store->setIntegerForKey("key" + std::to_string(i), i);
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_EQ(store->getIntegerForKey("key2999"), 2999);
+}
+
+// The unlock key resolves to its largest value however it was written.
+TEST_F(SettingsStoreTest, ALargestWinsKeyKeepsItsLargestValue) {
+    store->registerKey("chack_lock_level", SettingsStore::MergeRule::Largest);
+    struct Case {
+        const char* what;
+        std::string entries;
+        int expected;
+    };
+    const Case cases[] = {
+        {"unlocked first",
+         "<int key=\"chack_lock_level\" value=\"2\"/><int key=\"chack_lock_level\" value=\"1\"/>",
+         2},
+        {"unlocked last",
+         "<int key=\"chack_lock_level\" value=\"1\"/><int key=\"chack_lock_level\" value=\"2\"/>",
+         2},
+        {"the same twice",
+         "<int key=\"chack_lock_level\" value=\"2\"/><int key=\"chack_lock_level\" value=\"2\"/>",
+         2},
+        // Other keys: the first entry holds.
+        {"another key", "<int key=\"other\" value=\"1\"/><int key=\"other\" value=\"2\"/>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        writeFile(file(), "<settings>" + c.entries + "</settings>");
+        store->reset();
+        store->registerKey("chack_lock_level", SettingsStore::MergeRule::Largest);
+        store->open(folder);
+        EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(store->getIntegerForKey("other"), 1);
+        }
+        std::map<std::string, int> onDisk;
+        ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+        EXPECT_EQ(onDisk.count("chack_lock_level") ? onDisk["chack_lock_level"] : 0, c.expected);
+    }
+    // Between processes: a lower value set here never replaces the file's.
+    writeFile(file(), SettingsStore::serialize({{"chack_lock_level", 2}}));
+    store->setIntegerForKey("chack_lock_level", 1);
+    ASSERT_TRUE(store->flush());
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk["chack_lock_level"], 2);
+    EXPECT_EQ(store->getIntegerForKey("chack_lock_level"), 2);
+}
+
+TEST_F(SettingsStoreTest, CopiesKeptAsideAreBoundedAndNeverStopASave) {
+    fs::create_directories(folder);
+    // Earlier versions kept up to 1,000 copies.
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string name = file() + ".corrupt" + (n == 1 ? "" : "." + std::to_string(n));
+        writeFile(name, "old copy " + std::to_string(n));
+    }
+    // .corrupt.4 is the oldest of the first ten.
+    const auto now = fs::file_time_type::clock::now();
+    for (int n = 1; n <= 10; ++n) {
+        const std::string name = file() + ".corrupt" + (n == 1 ? "" : "." + std::to_string(n));
+        fs::last_write_time(name, now - std::chrono::hours(n == 4 ? 100 : 1 + n));
+    }
+    writeFile(file(), "garbage");
+    store->open(folder);
+    store->setIntegerForKey("temp", 1);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(readFile(file() + ".corrupt.4"), "garbage");
+    EXPECT_EQ(readFile(file() + ".corrupt.5"), "old copy 5");
+    // A partly bad file's copy replaces the next oldest.
+    writeFile(file(), "<settings><int key=\"temp\" value=\"1\"/><int key=\"x\"/></settings>");
+    store->reset();
+    store->open(folder);
+    EXPECT_EQ(readFile(file() + ".corrupt.10"),
+              "<settings><int key=\"temp\" value=\"1\"/><int key=\"x\"/></settings>");
+    EXPECT_EQ(store->getIntegerForKey("temp"), 1);
+}
+
+TEST_F(SettingsStoreTest, AStoreWithoutAFolderRunsInMemoryAndSaysWhy) {
+    std::vector<std::string> reported;
+    store->setFailureSink([&](const std::string& line) { reported.push_back(line); });
+    store->openInMemory("no home folder");
+    store->setIntegerForKey("temp", 1);
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->getIntegerForKey("temp"), 1);
+    store->setFailureSink(nullptr);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("no home folder"), std::string::npos) << reported[0];
 }
 
 TEST(SettingsFormat, ParseAcceptsOnlyWellFormedStoreDocuments) {

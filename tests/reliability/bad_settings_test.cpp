@@ -118,6 +118,67 @@ TEST_P(OddSettingsValue, IsReadWithoutHarm) {
 INSTANTIATE_TEST_SUITE_P(Values, OddSettingsValue, ::testing::ValuesIn(kOddValues),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Damaged or doubled files that still hold the unlock: the game keeps it.
+struct UnlockedFile {
+    const char* name;
+    std::string contents;
+};
+// Test names and failure messages show the case by its name.
+void PrintTo(const UnlockedFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kTemp = "<int key=\"temp\" value=\"1\"/>";
+const std::string kLocked = "<int key=\"chack_lock_level\" value=\"1\"/>";
+const std::string kUnlocked = "<int key=\"chack_lock_level\" value=\"2\"/>";
+const UnlockedFile kUnlockedFiles[] = {
+    {"UnlockThenLock", "<settings>" + kTemp + kUnlocked + kLocked + "</settings>"},
+    {"LockThenUnlock", "<settings>" + kTemp + kLocked + kUnlocked + "</settings>"},
+    {"CutAfterTheUnlock", "<?xml version=\"1.0\"?>\n<settings>" + kTemp + kUnlocked + "\n<int ke"},
+    {"NulAfterTheUnlock", "<settings>" + kTemp + kUnlocked + std::string(4, '\0')},
+    {"GarbageAfterTheRoot", "<settings>" + kTemp + kUnlocked + "</settings>\x01\x02<oops"},
+};
+
+class UnlockedSettingsFile : public ::testing::TestWithParam<UnlockedFile> {};
+
+TEST_P(UnlockedSettingsFile, KeepsLevelTwoOpen) {
+    RunOptions opt;
+    opt.dataDir = makeTempDir();
+    writeBytes(opt.dataDir + "/settings.xml", GetParam().contents);
+    const RunResult r = runHeadless(kOpenLevelScreen, opt);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(levelTwoOpacity(r), 255);
+    // And so does the next start, from the file this one rewrote.
+    const RunResult again = runHeadless(kOpenLevelScreen, opt);
+    EXPECT_EQ(levelTwoOpacity(again), 255);
+    EXPECT_EQ(storeFile(opt.dataDir)["chack_lock_level"], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnlockedSettingsFile, ::testing::ValuesIn(kUnlockedFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A valid file just under the size limit, full of other games' entries:
+// the unlock's flush makes room instead of writing a file that the next
+// start would refuse (and so lock level 2 again).
+TEST(OversizedSettings, TheUnlockIsSavedWithinTheSizeLimit) {
+    RunOptions opt;
+    opt.dataDir = makeTempDir();
+    std::string text = "<settings>";
+    for (int i = 0; text.size() < 64400; ++i)
+        text += "<int key=\"other_game_" + std::to_string(i) + "\" value=\"1\"/>";
+    text += "</settings>";
+    ASSERT_LE(text.size(), engine::SettingsStore::kMaxFileSize);
+    writeBytes(opt.dataDir + "/settings.xml", text);
+    const RunResult r = runHeadless(kUnlockLevelTwo, opt);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.lastDump().value("scene", ""), "Phase_2");
+    EXPECT_LE(readBytes(opt.dataDir + "/settings.xml").size(), engine::SettingsStore::kMaxFileSize);
+    EXPECT_FALSE(logsMentioning(r, "a key this game does not use").empty());
+    const RunResult again = runHeadless(kOpenLevelScreen, opt);
+    EXPECT_EQ(levelTwoOpacity(again), 255);
+    EXPECT_TRUE(logsMentioning(again, "larger than").empty());
+}
+
 // The unlock's flush cannot reach the disk; the game must carry on.
 struct Unwritable {
     const char* name;
