@@ -19,6 +19,7 @@
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/script/script.h"
+#include "engine/store/data_folder.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
@@ -58,13 +59,17 @@ void abandonPendingStart();
     std::_Exit(code);
 }
 
-std::string dataFolder(const Options& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/tovimo";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/tovimo";
-    return ".tovimo";
+// Opens the settings in --data, or in the desktop's data folder; with no
+// folder at all the game says so and runs on defaults in memory.
+void openSettings(const Options& o) {
+    engine::SettingsStore* store = engine::SettingsStore::instance();
+    if (!o.dataDir.empty()) return store->open(o.dataDir);
+    const engine::DataFolder folder = engine::defaultDataFolder("tovimo");
+    for (const std::string& note : folder.notes) engine::log("settings: %s", note.c_str());
+    if (!folder.path.empty()) return store->open(folder.path);
+    std::fprintf(stderr, "tovimo: no data folder (%s); settings are kept in memory only\n",
+                 folder.problem.c_str());
+    store->openInMemory(folder.problem);
 }
 
 std::string assetsFolder(const Options& o) {
@@ -224,16 +229,14 @@ int main(int argc, char** argv) {
 
     engine::setAssetFolder(assetsFolder(o));
     if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
-    engine::SettingsStore::instance()->open(dataFolder(o));
+    openSettings(o);
     if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
     engine::GLView::setDefaultFrameSize(
         {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)});
     // Text is measured with the fonts' real metrics, headless too.
     engine::sdl::installTtfTextMeasurer();
-    if (!o.headless) {
-        tovimo::shell::installWindowAudio();
-        tovimo::shell::reportFailedSavesOnStderr();
-    }
+    if (!o.headless) tovimo::shell::installWindowAudio();
+    tovimo::shell::reportFailedSavesOnStderr();
     // The game's debug log writes a few lines every frame (the level screen's
     // unlock poll, the scale poll), which would bury the terminal: it goes to
     // the trace, and to standard error only when asked. Script errors and

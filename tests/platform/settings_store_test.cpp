@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 
+#include "engine/store/data_folder.h"
 #include "engine/system/log.h"
 #include "tests/support/trace_capture.h"
 
@@ -662,6 +663,53 @@ TEST_F(SettingsStoreTest, AStoreWithoutAFolderRunsInMemoryAndSaysWhy) {
     store->setFailureSink(nullptr);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("no home folder"), std::string::npos) << reported[0];
+}
+
+TEST(DataFolder, OnlyAbsolutePathsAreUsedAndNeverTheCurrentFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<std::string> passwd;
+        std::string path;  // "" = none
+        std::size_t notes;
+    };
+    const std::optional<std::string> none;
+    const Case cases[] = {
+        {"/x/data", "/home/a", "/home/p", "/x/data/game", 0},
+        {nullptr, "/home/a", "/home/p", "/home/a/.local/share/game", 0},
+        {"", "/home/a", "/home/p", "/home/a/.local/share/game", 0},
+        {"rel/data", "/home/a", "/home/p", "/home/a/.local/share/game", 1},
+        {".", "/home/a", "/home/p", "/home/a/.local/share/game", 1},
+        {nullptr, nullptr, "/home/p", "/home/p/.local/share/game", 0},
+        {nullptr, "", "/home/p", "/home/p/.local/share/game", 0},
+        {nullptr, "relative", "/home/p", "/home/p/.local/share/game", 0},
+        {nullptr, nullptr, none, "", 0},
+        {nullptr, nullptr, std::string(""), "", 0},
+        {nullptr, nullptr, std::string("not/absolute"), "", 0},
+        {"rel", "", none, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        const engine::DataFolder f = engine::chooseDataFolder("game", c.xdg, c.home, c.passwd);
+        EXPECT_EQ(f.path, c.path);
+        EXPECT_EQ(f.problem.empty(), !c.path.empty()) << f.problem;
+        EXPECT_EQ(f.notes.size(), c.notes);
+    }
+}
+
+TEST(DataFolder, WithoutHomeTheUsersHomeComesFromThePasswordDatabase) {
+    const char* saved = std::getenv("HOME");
+    const std::string home = saved ? saved : "";
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    const engine::DataFolder f = engine::defaultDataFolder("game");
+    if (saved) setenv("HOME", home.c_str(), 1);
+    if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    const std::optional<std::string> passwd = engine::passwdHomeFolder();
+    ASSERT_TRUE(passwd.has_value()) << "this user has no password database entry";
+    EXPECT_EQ(f.path, *passwd + "/.local/share/game");
 }
 
 TEST(SettingsFormat, ParseAcceptsOnlyWellFormedStoreDocuments) {

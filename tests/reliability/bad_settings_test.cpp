@@ -229,15 +229,48 @@ TEST_P(UnwritableStore, TheGameRunsOnAndTheFailureIsLogged) {
 INSTANTIATE_TEST_SUITE_P(Folders, UnwritableStore, ::testing::ValuesIn(kUnwritable),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The user id the game runs under when a test, run as root, needs an
+// ordinary user (root writes to read-only folders); "nobody" on Debian.
+constexpr int kNobody = 65534;
+
 TEST(UnwritableStore, AReadOnlyFolderIsSurvivedToo) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes to read-only folders";
     RunOptions opt;
     opt.dataDir = makeTempDir();
+    if (geteuid() == 0) {
+        opt.asUser = kNobody;
+        ASSERT_EQ(chown(opt.dataDir.c_str(), kNobody, kNobody), 0);
+    }
     fs::permissions(opt.dataDir, fs::perms::owner_read | fs::perms::owner_exec);
     const RunResult r = runHeadless(kUnlockLevelTwo, opt);
     fs::permissions(opt.dataDir, fs::perms::owner_all);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(r.lastDump().value("scene", ""), "Phase_2");
+    // Nothing could be saved, and the game said so.
+    EXPECT_FALSE(fs::exists(opt.dataDir + "/settings.xml"));
+    bool failed = false;
+    for (const json& e : r.all("store"))
+        failed |= e.value("op", "") == "flush" && !e.value("ok", true);
+    EXPECT_TRUE(failed) << "no flush reported its failure";
+    EXPECT_NE(r.stderrText.find("cannot write"), std::string::npos) << r.stderrText;
+}
+
+// No HOME, and a user the password database does not know: the game finds
+// no data folder, says so, and plays on with its settings in memory; it
+// writes nothing into the folder it was started from.
+TEST(UnwritableStore, WithoutAnyHomeTheGameRunsInMemory) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as a user the password database does not know";
+    RunOptions opt;
+    opt.asUser = 54321;  // in no Debian password database
+    opt.noDataArg = true;
+    opt.unsetEnv = {"HOME", "XDG_DATA_HOME"};
+    opt.workingDir = makeTempDir();
+    fs::permissions(opt.workingDir, fs::perms::all);
+    const RunResult r = runHeadless(kUnlockLevelTwo, opt);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.lastDump().value("scene", ""), "Phase_2");
+    EXPECT_NE(r.stderrText.find("no data folder"), std::string::npos) << r.stderrText;
+    EXPECT_TRUE(fs::is_empty(opt.workingDir)) << "the game wrote into the current folder";
 }
 
 }  // namespace

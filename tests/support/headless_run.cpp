@@ -63,13 +63,16 @@ std::string withOptions(const char* current, const std::string& add) {
 
 // The child's environment: ours, plus dummy SDL drivers and the sanitizer
 // settings a JVM in the process needs.
-std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra,
+                                          const std::vector<std::string>& unset) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         for (const char* drop :
              {"SDL_AUDIODRIVER=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=", "LSAN_OPTIONS="})
             if (entry.rfind(drop, 0) == 0) goto skip;
+        for (const std::string& name : unset)
+            if (entry.rfind(name + "=", 0) == 0) goto skip;
         env.push_back(entry);
     skip:;
     }
@@ -85,12 +88,12 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
 
 // Spawns the shell; returns its exit code (128 + signal if killed, -1 if it
 // could not start or got stuck).
-int spawnAndWait(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+int spawnAndWait(const std::vector<std::string>& args, const RunOptions& options,
                  const std::string& stdoutFile, const std::string& stderrFile) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env = childEnvironment(extraEnv);
+    std::vector<std::string> env = childEnvironment(options.extraEnv, options.unsetEnv);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -102,6 +105,8 @@ int spawnAndWait(const std::vector<std::string>& args, const std::vector<std::st
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!options.workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -178,13 +183,18 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
     const std::string stderrFile = work + "/stderr.txt";
     writeAll(scriptFile, script);
 
-    std::vector<std::string> args = {
-        TOVIMO_SHELL_PATH, "--headless",
-        "--script",        scriptFile,
-        "--trace",         traceFile,
-        "--data",          result.dataDir,
-        "--assets",        options.assetsDir.empty() ? bundledAssets() : options.assetsDir,
-        "--host",          options.host};
+    std::vector<std::string> args;
+    if (options.asUser >= 0) {
+        // The other user writes the trace into the run's folder.
+        fs::permissions(work, fs::perms::all);
+        const std::string id = std::to_string(options.asUser);
+        args = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    }
+    args.insert(
+        args.end(),
+        {TOVIMO_SHELL_PATH, "--headless", "--script", scriptFile, "--trace", traceFile, "--assets",
+         options.assetsDir.empty() ? bundledAssets() : options.assetsDir, "--host", options.host});
+    if (!options.noDataArg) args.insert(args.end(), {"--data", result.dataDir});
     if (!options.frame.empty()) args.insert(args.end(), {"--frame", options.frame});
     if (!options.hostScale.empty()) args.insert(args.end(), {"--host-scale", options.hostScale});
     if (options.hostScaleAfter >= 0)
@@ -192,7 +202,7 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
     if (!options.arc4random.empty()) args.insert(args.end(), {"--arc4random", options.arc4random});
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
 
-    result.exitCode = spawnAndWait(args, options.extraEnv, stdoutFile, stderrFile);
+    result.exitCode = spawnAndWait(args, options, stdoutFile, stderrFile);
     result.stdoutText = readAll(stdoutFile);
     result.stderrText = readAll(stderrFile);
     std::istringstream lines(readAll(traceFile));

@@ -24,6 +24,12 @@ struct RunOptions {
     std::string arc4random;         // "" = system source; e.g. "0,1,2"
     std::vector<std::string> extraArgs;
     std::vector<std::string> extraEnv;  // "NAME=value" entries added to the child's environment
+    std::vector<std::string> unsetEnv;  // names removed from the child's environment
+    bool noDataArg = false;             // no --data: the shell picks its default folder
+    std::string workingDir;             // "" = ours
+    // >= 0: the shell runs as this user and group id (through setpriv, which
+    // needs root); the run's own files are made reachable for it.
+    int asUser = -1;
 };
 
 struct RunResult {
