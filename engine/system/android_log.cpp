@@ -38,8 +38,6 @@ extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, .
     const char* letter = priorityLetter(prio);
     if (g_debugToStderr || prio >= ANDROID_LOG_WARN)
         std::fprintf(stderr, "%s/%s: %s\n", letter, tagText.c_str(), text.c_str());
-    engine::trace::emit("android_log", {{"prio", engine::trace::str(letter)},
-                                        {"tag", engine::trace::str(tagText)},
-                                        {"text", engine::trace::str(text)}});
+    engine::trace::emitStrings("android_log", {{"prio", letter}, {"tag", tagText}, {"text", text}});
     return n < 0 ? 0 : n;
 }

@@ -25,16 +25,20 @@ void log(const char* format, ...) {
     if (!toStderr && !toTrace) return;
     va_list args;
     va_start(args, format);
+    if (!toStderr) {
+        // The usual headless case: formatted straight into the trace's line.
+        trace::emitLog(format, args);
+        va_end(args);
+        return;
+    }
     int length = 0;
     std::string text = formatText(format, args, length);
     va_end(args);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (toStderr) {
-        text += '\n';
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        text.pop_back();
-    }
-    if (toTrace) trace::emit("log", {{"text", trace::str(text)}});
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    text.pop_back();
+    if (toTrace) trace::emitStrings("log", {{"text", text}});
 }
 
 void setLogToStderr(bool on) {

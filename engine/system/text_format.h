@@ -14,5 +14,7 @@ namespace engine {
 // format cannot be written (the text is then empty). The caller still owns
 // `args` and ends it.
 std::string formatText(const char* format, va_list args, int& length);
+// The same into `text` (its old contents replaced, its storage reused).
+void formatTextInto(std::string& text, const char* format, va_list args, int& length);
 
 }  // namespace engine

@@ -51,6 +51,9 @@ void abandonPendingStart();
     abandonPendingStart();
     if (!message.empty()) std::fprintf(stderr, "tovimo: %s\n", message.c_str());
     engine::trace::close();
+    // A trace that could not be written (said on standard error when it
+    // failed) fails a run that was otherwise fine.
+    if (code == 0 && engine::trace::failed()) code = 3;
     std::fflush(stdout);
     std::fflush(stderr);
     // Leak check before leaving; static destructors are skipped on purpose

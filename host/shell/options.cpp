@@ -54,7 +54,7 @@ constexpr const char* kHelp =
     "\n"
     "Headless scripts, their commands and the trace: docs/headless.md\n"
     "Exit codes: 0 done, 1 could not start (no display, no Java VM), 2 bad option\n"
-    "or script line.\n";
+    "or script line, 3 the trace could not be written (a full disk).\n";
 
 template <class T>
 bool wholeNumber(std::string_view s, T& out) {

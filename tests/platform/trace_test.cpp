@@ -1,10 +1,20 @@
 // The trace's JSON: string escaping, numbers, whole lines, and the log
 // functions that feed it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
+#include <sstream>
 
 #include "engine/system/android_log.h"
 #include "engine/system/log.h"
@@ -58,11 +68,46 @@ TEST(TraceJson, NumbersAreShortestRoundTrip) {
     }
 }
 
-TEST(TraceSink, EveryEventIsOneFlushedLineWithClockAndName) {
+// num() has a fast path of its own for the clock's range; it must give
+// std::to_chars's text exactly, or the traces would change.
+TEST(TraceValues, NumbersInTheClocksRangeAreWrittenAsToCharsWritesThem) {
+    const auto toChars = [](double v) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, res.ptr);
+    };
+    int differ = 0;
+    const auto check = [&](double v) {
+        if (v == 0.0) return;
+        const std::string got = num(v), want = toChars(v);
+        if (got != want && ++differ <= 5) ADD_FAILURE() << want << " written as " << got;
+    };
+    // Every frame clock of the first three hours, and the frame's middle.
+    for (int frame = 1; frame < 60 * 60 * 60 * 3; ++frame) {
+        check(frame / 60.0);
+        check((frame + 0.5) / 60.0);
+    }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> wide(0.005, 20000.0);
+    for (int i = 0; i < 300000; ++i) {
+        const double v = wide(rng);
+        check(v);
+        check(static_cast<float>(v));        // a float's value
+        check(std::round(v * 1024) / 1024);  // few binary digits: decimal ties
+        check(std::nextafter(v, 0.0));
+        check(std::round(v * 1000) / 1000);  // few decimal digits
+    }
+    for (double v :
+         {0.01, 0.1, 1.0, 2.0, 0.5, 0.25, 1024.0, 9999.999999999998, 10000.0, 0.009999999999999998})
+        check(v);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(TraceSink, EveryEventIsOneLineWithClockAndName) {
     TraceCapture capture;
     engine::trace::setClock(2.5);
     engine::trace::emit("custom", {{"text", str("line\nbreak")}, {"n", num(3)}});
-    // Flushed already: readable before the trace is closed.
+    // Readable before the trace is closed, once flushed (TraceCapture does).
     const auto events = capture.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["t"], 2.5);
@@ -70,6 +115,61 @@ TEST(TraceSink, EveryEventIsOneFlushedLineWithClockAndName) {
     EXPECT_EQ(events[0]["text"], "line\nbreak");
     EXPECT_EQ(events[0]["n"], 3);
     EXPECT_EQ(capture.lines()[0].rfind("{\"t\":2.5,\"ev\":\"custom\"", 0), 0u);
+}
+
+// A trace file that stops growing (RLIMIT_FSIZE stands in for a full disk:
+// the write that crosses the limit is cut short, the next one fails) keeps
+// only whole lines, says so once on standard error and reports failed().
+TEST(TraceSink, AFullDiskLeavesWholeLinesAndIsSaidOnce) {
+    const std::string folder = tovimo::test::makeTempDir();
+    const std::string file = folder + "/trace.jsonl", err = folder + "/stderr.txt";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{5000, 5000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (!freopen(err.c_str(), "w", stderr)) _exit(90);
+        engine::trace::close();
+        if (!engine::trace::open(file)) _exit(91);
+        for (int frame = 1; frame <= 200; ++frame) {
+            engine::trace::setClock(frame / 60.0);
+            for (int i = 0; i < 3; ++i)
+                engine::trace::emit("line", {{"text", str("some text of a frame")}, {"i", num(i)}});
+        }
+        engine::trace::close();
+        _exit(engine::trace::failed() ? 0 : 92);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "92: the failure was not reported";
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty());
+    EXPECT_LE(text.size(), 5000u);
+    EXPECT_EQ(text.back(), '\n') << "a torn last line";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(json::parse(line, nullptr, false).is_object()) << line;
+    std::ifstream errIn(err);
+    const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
+    EXPECT_EQ(std::count(errText.begin(), errText.end(), '\n'), 1) << errText;
+    EXPECT_NE(errText.find("trace"), std::string::npos) << errText;
+}
+
+// Lines gathered in a frame are written when the next frame starts.
+TEST(TraceSink, AFramesLinesAreWrittenWhenTheNextFrameStarts) {
+    const std::string file = tovimo::test::makeTempDir() + "/trace.jsonl";
+    ASSERT_TRUE(engine::trace::open(file));
+    const auto size = [&file] { return std::filesystem::file_size(file); };
+    engine::trace::setClock(1.0);
+    engine::trace::emit("a", {});
+    engine::trace::emit("b", {});
+    EXPECT_EQ(size(), 0u);
+    engine::trace::setClock(1.0 + 1.0 / 60);
+    EXPECT_EQ(size(), std::string("{\"t\":1,\"ev\":\"a\"}\n{\"t\":1,\"ev\":\"b\"}\n").size());
+    engine::trace::close();
 }
 
 TEST(TraceSink, ClosedTraceWritesNothing) {

@@ -34,8 +34,10 @@ public:
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
-    // Every line written so far.
+    // Every line emitted so far (the trace writes its lines once a frame:
+    // what is gathered is written first).
     std::vector<std::string> lines() const {
+        engine::trace::flush();
         std::vector<std::string> out;
         std::ifstream in(file_);
         for (std::string line; std::getline(in, line);) out.push_back(line);
