@@ -2,6 +2,7 @@
 #include "engine/nodes/particle_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -91,7 +92,7 @@ constexpr ColorKey kColorKeys[] = {
 constexpr const char* kChannels[4] = {"Red", "Green", "Blue", "Alpha"};
 
 // The number a value element holds (<real>, <integer>, <true/>, <false/>),
-// or nothing when it holds no finite number.
+// which may be NaN or infinite; nothing when it holds no number at all.
 std::optional<double> numberOf(const pugi::xml_node& value) {
     const std::string kind = value.name();
     if (kind == "true") return 1.0;
@@ -102,21 +103,42 @@ std::optional<double> numberOf(const pugi::xml_node& value) {
     if (*text == '\0') return std::nullopt;
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(text, &end);
-    if (end == text || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    double v = std::strtod(text, &end);
+    if (end == text) return std::nullopt;
+    // An overflow reads as infinite; an underflow is a tiny number.
+    if (errno == ERANGE && std::isfinite(v)) v = 0.0;
     while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
     if (*end != '\0') return std::nullopt;
     return v;
 }
 
-// Stores one key's value into the config; unknown keys and bad values are skipped.
-void applyKey(ParticleConfig& c, const std::string& key, const pugi::xml_node& value) {
+// A value as written, fit for a log line.
+std::string asWritten(const pugi::xml_node& value) {
+    std::string text = value.child_value();
+    const auto first = text.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::string() : text.substr(first);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    if (text.size() > 24) text = text.substr(0, 24) + "...";
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return text;
+}
+
+// Stores one key's value into the config; unknown keys and bad values are
+// skipped, and a value that is NaN or infinite is noted in `notFinite`.
+void applyKey(ParticleConfig& c, const std::string& key, const pugi::xml_node& value,
+              std::vector<std::string>* notFinite) {
     if (key == "textureFileName") {
         if (std::string(value.name()) == "string") c.texture = value.child_value();
         return;
     }
     const std::optional<double> v = numberOf(value);
     if (!v) return;
+    if (!std::isfinite(*v)) {
+        if (notFinite) notFinite->push_back(key.substr(0, 40) + " " + asWritten(value));
+        return;
+    }
     const float f = static_cast<float>(std::clamp(*v, -1e9, 1e9));
     if (key == "maxParticles") {
         // Kept within int here; clampParticleConfig caps it.
@@ -176,7 +198,8 @@ ParticleConfig clampParticleConfig(const ParticleConfig& config,
 }
 
 ParticleConfig parseParticleFile(const std::string& text, bool* ok,
-                                 std::vector<std::string>* clamped) {
+                                 std::vector<std::string>* clamped,
+                                 std::vector<std::string>* notFinite) {
     ParticleConfig config;
     if (ok) *ok = false;
     pugi::xml_document doc;
@@ -190,7 +213,7 @@ ParticleConfig parseParticleFile(const std::string& text, bool* ok,
         pugi::xml_node value = n.next_sibling();
         while (value && value.type() != pugi::node_element) value = value.next_sibling();
         if (!value || std::string(value.name()) == "key") continue;
-        applyKey(config, n.child_value(), value);
+        applyKey(config, n.child_value(), value, notFinite);
         n = value;
     }
     if (ok) *ok = true;

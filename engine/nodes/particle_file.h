@@ -62,9 +62,13 @@ struct ParticleConfig {
 // Parses particle-file text. Never throws; `ok` is false when the text is not
 // a readable property list (the config then holds defaults).
 // Values outside their safe range are clamped; `clamped`, when given,
-// receives one "key value -> limit" entry for each.
+// receives one "key value -> limit" entry for each. A value that is NaN or
+// infinite (or too large for a double) is skipped, so the key keeps its
+// default; `notFinite`, when given, receives one "key value" entry for each,
+// the value as written.
 ParticleConfig parseParticleFile(const std::string& text, bool* ok = nullptr,
-                                 std::vector<std::string>* clamped = nullptr);
+                                 std::vector<std::string>* clamped = nullptr,
+                                 std::vector<std::string>* notFinite = nullptr);
 // `config` with every value in its safe range (a value that is not a finite
 // number takes its default); `clamped` as above.
 ParticleConfig clampParticleConfig(const ParticleConfig& config,

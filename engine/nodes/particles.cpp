@@ -34,16 +34,23 @@ static const ParticleConfig& particleFileConfig(const std::string& file) {
     ParticleConfig config;
     const std::optional<std::string> text = path.empty() ? std::nullopt : readFile(path);
     bool ok = false;
-    std::vector<std::string> clamped;
-    if (text) config = parseParticleFile(*text, &ok, &clamped);
-    if (ok && !clamped.empty()) {
+    std::vector<std::string> clamped, notFinite;
+    if (text) config = parseParticleFile(*text, &ok, &clamped, &notFinite);
+    // One line names the file, whatever is wrong with its values.
+    const auto listOf = [](const std::vector<std::string>& items) {
         std::string list;
-        for (std::size_t i = 0; i < clamped.size() && i < 4; ++i)
-            list += (i ? ", " : "") + clamped[i];
-        if (clamped.size() > 4) list += ", and " + std::to_string(clamped.size() - 4) + " more";
-        log("Particle file \"%s\" has values out of range, clamped: %s", file.c_str(),
-            list.c_str());
+        for (std::size_t i = 0; i < items.size() && i < 4; ++i) list += (i ? ", " : "") + items[i];
+        if (items.size() > 4) list += ", and " + std::to_string(items.size() - 4) + " more";
+        return list;
+    };
+    std::string problems;
+    if (ok && !clamped.empty()) problems = "values out of range, clamped: " + listOf(clamped);
+    if (ok && !notFinite.empty()) {
+        problems += (problems.empty() ? "" : "; and ") +
+                    std::string("values that are not finite numbers, defaults used: ") +
+                    listOf(notFinite);
     }
+    if (!problems.empty()) log("Particle file \"%s\" has %s", file.c_str(), problems.c_str());
     if (!ok) {
         log("Particle file \"%s\" is missing or unreadable; nothing is emitted", file.c_str());
         config = ParticleConfig();

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "engine/system/log.h"
@@ -176,6 +178,22 @@ namespace {
 ImageBytesObserver g_imageBytesObserver = nullptr;
 }  // namespace
 
+bool isCutJpeg(const std::string& bytes) {
+    if (bytes.size() < 2 || uint8_t(bytes[0]) != 0xFF || uint8_t(bytes[1]) != 0xD8) return false;
+    // The end marker, allowing for a little padding after it.
+    constexpr std::size_t kTail = 1024;
+    const std::size_t from = bytes.size() > kTail ? bytes.size() - kTail : 2;
+    const std::size_t end = bytes.rfind("\xFF\xD9");
+    return end == std::string::npos || end < from;
+}
+
+bool firstReportOf(const std::string& name) {
+    static auto* reported = new std::set<std::string>;
+    static auto* mutex = new std::mutex;
+    std::lock_guard<std::mutex> lock(*mutex);
+    return reported->insert(name).second;
+}
+
 void setImageBytesObserver(ImageBytesObserver observer) {
     g_imageBytesObserver = observer;
 }
@@ -188,6 +206,13 @@ Size assetImageSize(const std::string& name) {
     if (!path.empty()) {
         if (auto bytes = readFile(path)) {
             size = imageSizeFromBytes(*bytes);
+            // Its decoder draws the missing part of a cut JPEG grey without a
+            // word: the file is named here.
+            if (size && isCutJpeg(*bytes) && firstReportOf(name)) {
+                log("Image \"%s\" is cut short or damaged (no JPEG end marker); part of it may "
+                    "be grey",
+                    name.c_str());
+            }
             if (size && g_imageBytesObserver) g_imageBytesObserver(name, std::move(*bytes));
         }
     }

@@ -37,6 +37,12 @@ inline constexpr Size kPlaceholderImageSize{64.0f, 64.0f};
 inline constexpr float kMaxImageSide = 16384.0f;
 inline constexpr double kMaxImagePixels = 4096.0 * 4096.0;
 void clearImageSizeCache();
+// True for JPEG bytes with no end marker near their end: a file cut short,
+// which its decoder draws with the rest grey and reports nothing.
+bool isCutJpeg(const std::string& bytes);
+// True the first time `name` is reported as a bad asset in this process
+// (the image readers and decoders name each bad file once between them).
+bool firstReportOf(const std::string& name);
 // When set, receives the bytes of an image file each time its size is read
 // from the file (so once per name while the size cache holds it), so that a
 // backend can decode from them instead of opening the file again.

@@ -22,6 +22,7 @@
 #include "engine/store/data_folder.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/android_log.h"
+#include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
     if (o.headless || !o.trace.empty()) {
         if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
     }
+    // libpng's and libmpg123's own complaints go to the trace, naming the file.
+    engine::routeDecoderMessagesToTrace();
     // In a window the VM is created beside everything that follows, from
     // here on.
     std::optional<WindowedStart> windowed;

@@ -1,9 +1,18 @@
 // Asset names, file reading and image headers (including broken ones).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/render/text_measurer.h"
+#include "engine/system/decoder_messages.h"
+#include "engine/trace/trace.h"
 #include "engine_fixture.h"
+#include "tests/support/headless_run.h"
 
 namespace {
 
@@ -84,6 +93,70 @@ TEST(ImageHeader, CorruptHeadersAreRejected) {
                                  jpegNoMarker,
                                  std::string(4096, '\xFF')};
     for (const std::string& c : cases) EXPECT_FALSE(imageSizeFromBytes(c).has_value()) << c.size();
+}
+
+TEST(ImageHeader, AJpegWithoutItsEndMarkerIsCut) {
+    const std::string start = "\xFF\xD8\xFF\xE0";
+    struct Case {
+        std::string bytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        {start + std::string(3000, 'a') + "\xFF\xD9", false},
+        {start + std::string(3000, 'a') + "\xFF\xD9" + std::string(16, '\0'), false},  // padding
+        {start + std::string(3000, 'a'), true},
+        {start + "\xFF\xD9" + std::string(3000, 'a'), true},  // an early marker is no end
+        {"\x89PNG\r\n\x1a\n", false},                         // not a JPEG at all
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::isCutJpeg(c.bytes), c.cut) << c.bytes.size();
+}
+
+// What a decoder prints on standard error goes to the trace, and standard
+// error names the file once; every other line passes through unchanged.
+TEST(DecoderMessages, DecoderLinesGoToTheTraceAndTheFileIsNamedOnce) {
+    const std::string folder = tovimo::test::makeTempDir();
+    const std::string err = folder + "/stderr.txt", trace = folder + "/trace.jsonl";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!freopen(err.c_str(), "w", stderr)) _exit(90);
+        engine::setLogToStderr(false);
+        engine::trace::open(trace);
+        engine::routeDecoderMessagesToTrace();
+        {
+            const engine::DecodingFile decoding("Tap.mp3");
+            for (int i = 0; i < 3; ++i) {
+                std::fprintf(stderr, "[src/libmpg123/parse.c:1043] error: Giving up resync\n");
+                std::fprintf(stderr, "Note: Illegal Audio-MPEG-Header 0x00000000 at offset 9.\n");
+            }
+        }
+        std::fprintf(stderr, "libpng error: %s", "bad adaptive filter value");
+        std::fprintf(stderr, "\n");  // libpng writes its newline on its own
+        std::fprintf(stderr, "an ordinary line\n");
+        engine::setStreamingFile("Baby_care.mp3");
+        std::fprintf(stderr, "[src/libmpg123/layer3.c:1] error: part2_3_length too large\n");
+        engine::trace::close();
+        std::fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(err);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("Tap.mp3"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("a file"), std::string::npos) << lines[1];  // no file was named
+    EXPECT_EQ(lines[2], "an ordinary line");
+    EXPECT_NE(lines[3].find("Baby_care.mp3"), std::string::npos) << lines[3];
+    std::ifstream traced(trace);
+    int decoderLines = 0;
+    for (std::string line; std::getline(traced, line);)
+        decoderLines += line.find("libmpg123") != std::string::npos ||
+                        line.find("Illegal Audio") != std::string::npos ||
+                        line.find("libpng error") != std::string::npos;
+    EXPECT_EQ(decoderLines, 8);
 }
 
 TEST(AssetPath, NamesThatWouldLeaveTheFolderDoNotResolve) {

@@ -1,4 +1,5 @@
 // The particle-file reader on good and bad input, and a system's life.
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -75,6 +76,34 @@ TEST(ParticleFile, BadValuesKeepTheirDefaults) {
     }
     // The value after a key without one still counts.
     EXPECT_FLOAT_EQ(parseParticleFile(plist(cases[4].body)).speed, 5.0f);
+}
+
+// NaN and infinite values keep their defaults and are each listed, as
+// written, so that the file can be named with what is wrong in it.
+TEST(ParticleFile, ValuesThatAreNotFiniteAreListed) {
+    const ParticleConfig d;
+    struct Case {
+        const char* body;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"<key>lifespan</key><real>nan</real>", {"lifespan nan"}},
+        {"<key>speed</key><real> -inf </real>", {"speed -inf"}},
+        {"<key>lifespan</key><real>1e999</real><key>angle</key><string>INFINITY</string>",
+         {"lifespan 1e999", "angle INFINITY"}},
+        {"<key>startColorRed</key><real>NaN</real>", {"startColorRed NaN"}},
+        {"<key>lifespan</key><real>2</real><key>speed</key><real>1e-400</real>",
+         {}},  // underflow: 0
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> notFinite;
+        bool ok = false;
+        const ParticleConfig got = parseParticleFile(plist(c.body), &ok, nullptr, &notFinite);
+        EXPECT_TRUE(ok) << c.body;
+        EXPECT_EQ(notFinite, c.listed) << c.body;
+        EXPECT_TRUE(std::isfinite(got.lifespan) && std::isfinite(got.speed)) << c.body;
+        EXPECT_TRUE(std::isfinite(got.angle) && std::isfinite(got.startColor[0])) << c.body;
+    }
 }
 
 // Values that crash or stall a renderer (a quad millions of pixels wide

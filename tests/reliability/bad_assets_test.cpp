@@ -2,6 +2,7 @@
 // on placeholders and says once per file what is wrong with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -144,6 +145,20 @@ const Damage kDamages[] = {
              "</dict></plist>");
      },
      2, false, false},
+    {"ParticleFileWithNaNAndInfinity", "like.plist",
+     [](const std::string&) {
+         return std::string(
+             "<plist version=\"1.0\"><dict>"
+             "<key>textureFileName</key><string>like_particle.png</string>"
+             "<key>lifespan</key><real>nan</real><key>speed</key><real>-inf</real>"
+             "<key>startSize</key><real>1e999</real><key>emissionRate</key><real>1e30</real>"
+             "</dict></plist>");
+     },
+     2, false},
+    // A JPEG cut short decodes without a word from the decoder (the missing
+    // part is drawn grey): the reader names it.
+    {"JpegCutAfterItsHeader", "Level_Scren_bg.jpg",
+     [](const std::string& jpg) { return jpg.substr(0, jpg.size() / 2); }, 1, false},
     // Quads millions of pixels wide crashed SDL's software renderer, which
     // draws every shot; the values are clamped (and said so, naming the
     // file) and the particles are drawn in the phase_1 shot.
@@ -217,6 +232,29 @@ TEST_P(DamagedAsset, TheTourRunsAndTheFileIsNamedInTheLog) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedAsset, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// libpng's own complaint about a damaged PNG goes to the trace; standard
+// error gets one line naming the file, however often it is decoded.
+TEST(DecoderMessages, GoToTheTraceWithOneLineNamingTheFile) {
+    RunOptions opt;
+    opt.assetsDir = copyOfBundledAssets();
+    const std::string path = opt.assetsDir + "/Choose_Level1.png";
+    const std::string png = readBytes(path);
+    writeBytes(path, png.substr(0, png.size() / 2));
+    const std::string shots = makeTempDir();
+    const RunResult r = runHeadless(tourScript(shots), opt);
+    expectTourCompleted(r);
+    // No line of libpng's own reaches standard error.
+    EXPECT_NE(r.stderrText.rfind("libpng", 0), 0u) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("\nlibpng"), std::string::npos) << r.stderrText;
+    int naming = 0;
+    for (std::size_t at = 0; (at = r.stderrText.find("Choose_Level1.png", at)) != std::string::npos;
+         ++at)
+        ++naming;
+    EXPECT_EQ(naming, 1) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_FALSE(logsMentioning(r, "libpng error").empty());
+}
 
 }  // namespace
 }  // namespace tovimo::test

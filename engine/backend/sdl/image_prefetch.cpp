@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/texture_cache.h"
+#include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 
 namespace engine::sdl {
@@ -47,7 +48,8 @@ SDL_Surface* widenForUpload(SDL_Surface* surface) {
     return wide;
 }
 
-SDL_Surface* decode(const std::string& bytes) {
+SDL_Surface* decode(const std::string& file, const std::string& bytes) {
+    const engine::DecodingFile decoding(file);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     return surface ? widenForUpload(surface) : nullptr;
@@ -79,7 +81,8 @@ std::size_t decodeKeptImages(int threads) {
     std::vector<SDL_Surface*> out(work.size(), nullptr);
     std::atomic<std::size_t> next{0};
     const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < work.size();) out[i] = decode(work[i].second);
+        for (std::size_t i; (i = next.fetch_add(1)) < work.size();)
+            out[i] = decode(work[i].first, work[i].second);
     };
     const int n = std::clamp(threads, 1, static_cast<int>(work.size()));
     std::vector<std::thread> pool;
@@ -114,7 +117,7 @@ SDL_Surface* takeImage(const std::string& file) {
         kept().erase(it);
     }
     if (k.surface) return k.surface;
-    return k.bytes.empty() ? nullptr : decode(k.bytes);
+    return k.bytes.empty() ? nullptr : decode(file, k.bytes);
 }
 
 void dropKeptImages() {

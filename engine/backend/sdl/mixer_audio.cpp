@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/system/decoder_messages.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
 
@@ -106,7 +107,11 @@ void MixerAudio::playMusic(const std::string& file, bool loop) {
         Mix_FreeMusic(music_);
         music_ = nullptr;
     }
-    music_ = Mix_LoadMUS(file.c_str());
+    {
+        const engine::DecodingFile decoding(file);
+        music_ = Mix_LoadMUS(file.c_str());
+    }
+    engine::setStreamingFile(file);  // decoded further on the mixer's thread
     if (!music_) {
         engine::log("music %s could not be loaded: %s", file.c_str(), Mix_GetError());
         return;
@@ -137,6 +142,7 @@ void MixerAudio::setMusicVolume(float v) {
 Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
     if (badFiles_.count(file)) return nullptr;
+    const engine::DecodingFile decoding(file);
     Mix_Chunk* c = Mix_LoadWAV(file.c_str());
     if (!c) {
         badFiles_.insert(file);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/backend/sdl/image_prefetch.h"
+#include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 
@@ -131,6 +132,7 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder)
             headerReads = true;
             if (SDL_RWops* rw =
                     SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+                const engine::DecodingFile decoding(file);
                 surface = IMG_Load_RW(rw, 1);
             }
         }
@@ -148,8 +150,7 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder)
         // The header reads, so the size cache said nothing: this is the one line.
         // Textures are released and loaded again as scenes come and go, so the
         // names already reported are remembered for the whole run.
-        static std::set<std::string>& reported = *new std::set<std::string>;
-        if (reported.insert(file).second) {
+        if (engine::firstReportOf(file)) {
             engine::log("image %s could not be decoded; drawing a placeholder", file.c_str());
         }
     }
