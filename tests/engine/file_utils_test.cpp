@@ -202,7 +202,8 @@ TEST_F(AssetTest, ReadFileGivesTheWholeFileOrNothing) {
 TEST_F(AssetTest, ImageSizesAreCachedAndBadImagesLogOnce) {
     enginetest::TraceCapture trace;
     enginetest::writeFile(dir_ / "good.png", pngHeader(120, 80));
-    enginetest::writeFile(dir_ / "photo.jpg", jpegHeader(1024, 768));
+    // A whole JPEG ends with its end marker (one without is named as cut).
+    enginetest::writeFile(dir_ / "photo.jpg", jpegHeader(1024, 768) + "\xFF\xD9");
     enginetest::writeFile(dir_ / "broken.png", "not an image at all");
     enginetest::writeFile(dir_ / "empty.png", "");
     EXPECT_EQ(assetImageSize("good.png"), Size(120, 80));
