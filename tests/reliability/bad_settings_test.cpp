@@ -2,11 +2,15 @@
 // starts on defaults, says what happened, keeps the damaged file aside, and
 // never crashes or loses what it can still save.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "engine/store/settings_store.h"
@@ -271,6 +275,53 @@ TEST(UnwritableStore, WithoutAnyHomeTheGameRunsInMemory) {
     EXPECT_EQ(r.lastDump().value("scene", ""), "Phase_2");
     EXPECT_NE(r.stderrText.find("no data folder"), std::string::npos) << r.stderrText;
     EXPECT_TRUE(fs::is_empty(opt.workingDir)) << "the game wrote into the current folder";
+}
+
+// A disk that fails reads (EIO, from a FUSE file system made for this):
+// a read error is not corruption. The game runs on defaults in memory and
+// says so; nothing in the folder is moved, replaced or written.
+TEST(UnreadableStore, AReadErrorMovesAndWritesNothing) {
+#ifndef TOVIMO_EIO_FS
+    GTEST_SKIP() << "built without libfuse3: no file system that fails reads";
+#else
+    const std::string mount = makeTempDir(), log = makeTempDir() + "/attempts.txt";
+    const pid_t fs = fork();
+    ASSERT_GE(fs, 0);
+    if (fs == 0) {
+        execl(TOVIMO_EIO_FS, TOVIMO_EIO_FS, log.c_str(), mount.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool mounted = false;
+    for (int i = 0; i < 500 && !mounted; ++i) {
+        mounted = fs::is_regular_file(mount + "/settings.xml");
+        if (!mounted) usleep(10000);
+    }
+    if (!mounted) {
+        kill(fs, SIGTERM);
+        waitpid(fs, nullptr, 0);
+        GTEST_SKIP() << "FUSE cannot mount here (no /dev/fuse, or not allowed)";
+    }
+    RunOptions opt;
+    opt.dataDir = mount;
+    const RunResult r = runHeadless(kUnlockLevelTwo, opt);
+    umount2(mount.c_str(), MNT_DETACH);
+    kill(fs, SIGTERM);
+    waitpid(fs, nullptr, 0);
+
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.lastDump().value("scene", ""), "Phase_2");  // the unlock holds in memory
+    EXPECT_FALSE(logsMentioning(r, "Input/output error").empty());
+    EXPECT_TRUE(logsMentioning(r, "corrupt").empty());
+    bool failed = false;
+    for (const json& e : r.all("store"))
+        failed |= e.value("op", "") == "flush" && !e.value("ok", true);
+    EXPECT_TRUE(failed) << "a flush claimed to have saved over an unreadable file";
+    // The only thing tried was making the lock file beside it.
+    std::istringstream attempts(readBytes(log));
+    for (std::string line; std::getline(attempts, line);)
+        EXPECT_EQ(line, "create /settings.xml.lock");
+#endif
 }
 
 }  // namespace
