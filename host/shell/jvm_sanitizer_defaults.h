@@ -3,7 +3,11 @@
 //
 // The JVM handles SIGSEGV itself (null checks, stack banging), so ASan must
 // leave that signal alone; native memory the JVM reaches only through its own
-// heap is not ours to report (the same list as tests/lsan.supp). These are
+// heap is not ours to report (the same list as tests/lsan.supp). libdbus,
+// which SDL loads in a window, keeps about 1 KiB of per-process state until
+// dbus_shutdown(), which SDL 2.26 never calls (that would close the
+// connections of every other user of the library): it is suppressed by
+// name, and nothing else of SDL's is. These are
 // definitions: include this header in exactly one source file per program
 // (the shell, and each test or benchmark program that starts a VM).
 #pragma once
@@ -14,6 +18,6 @@ extern "C" const char* __asan_default_options() {
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so.1\nleak:libnio.so\n"
-           "leak:libnet.so\n";
+           "leak:libnet.so\nleak:libdbus-1.so.3\n";
 }
 // NOLINTEND(misc-definitions-in-headers)

@@ -1,6 +1,7 @@
 // The desktop shell: sets up the platform as the phone would (asset and data
 // folders, trace, random source, screen size, Java host), starts the game and
 // then runs either a headless script or a window.
+#include <SDL.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -153,6 +154,9 @@ public:
             // The VM was created here; the frame loop calls the host from
             // the main thread, which attaches in finish().
             if (JavaVM* vm = engine::JniHelper::javaVM()) vm->DetachCurrentThread();
+            // SDL frees what it keeps for a thread it did not start (its
+            // error text) only when told.
+            SDL_TLSCleanup();
         });
     }
     WindowedStart(const WindowedStart&) = delete;

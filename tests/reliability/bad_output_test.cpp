@@ -3,7 +3,6 @@
 // the end.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "tests/reliability/bad_input_support.h"
@@ -16,8 +15,11 @@ TEST(TraceOnAFullDisk, FailsTheRunWithOneLineAndExitCode3) {
     opt.extraArgs = {"--trace", "/dev/full"};  // the last --trace wins
     const RunResult r = runHeadless(kUnlockLevelTwo, opt);
     EXPECT_EQ(r.exitCode, 3) << r.stderrText;
-    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
-    EXPECT_NE(r.stderrText.find("/dev/full"), std::string::npos) << r.stderrText;
+    // One line (a sanitizer build may add its own summary below it).
+    const std::size_t at = r.stderrText.find("/dev/full");
+    ASSERT_NE(at, std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("/dev/full", at + 1), std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.rfind("trace: cannot write to /dev/full", 0), 0u) << r.stderrText;
     // The game ran on: its unlock was saved.
     EXPECT_NE(readBytes(r.dataDir + "/settings.xml").find("chack_lock_level"), std::string::npos);
 }

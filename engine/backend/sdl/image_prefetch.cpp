@@ -86,7 +86,12 @@ std::size_t decodeKeptImages(int threads) {
     };
     const int n = std::clamp(threads, 1, static_cast<int>(work.size()));
     std::vector<std::thread> pool;
-    for (int t = 1; t < n; ++t) pool.emplace_back(run);
+    for (int t = 1; t < n; ++t) {
+        pool.emplace_back([&run] {
+            run();
+            SDL_TLSCleanup();  // SDL keeps a thread's error text until told
+        });
+    }
     run();
     for (std::thread& t : pool) t.join();
     std::size_t decoded = 0;
