@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/backend/sdl/offscreen_shot.h"
 #include "engine/backend/sdl/ttf_text.h"
+#include "engine/host/host.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/script/script.h"
 #include "engine/store/settings_store.h"
@@ -27,6 +28,7 @@
 #include "engine/trace/trace.h"
 #include "engine/view/glview.h"
 #include "host/shell/jvm.h"
+#include "host/shell/native_host.h"
 #include "host/shell/options.h"
 #include "host/shell/window_mode.h"
 
@@ -78,6 +80,11 @@ std::string assetsFolder(const Options& o) {
     return TOVIMO_BUNDLED_ASSETS;
 }
 
+// The desktop's own hosts answer in C++: no Java VM for them.
+bool isNativeHost(const std::string& host) {
+    return host == "desktop" || host == "demo";
+}
+
 // The Java VM of a host, or why there is none.
 struct HostVm {
     JavaVM* vm = nullptr;
@@ -89,7 +96,7 @@ struct HostVm {
 // up; startHost tells of a failure.
 HostVm createHostVm(const Options& o, const std::string& host) {
     HostVm created;
-    if (host == "none") return created;
+    if (host == "none" || isNativeHost(host)) return created;
     tovimo::shell::JvmSettings settings;
     settings.classPath = tovimo::shell::hostClassPath(host, created.error);
     if (settings.classPath.empty()) return created;
@@ -107,10 +114,14 @@ HostVm createHostVm(const Options& o, const std::string& host) {
 }
 
 // Starts the Java host in its VM (loading the host class runs the start-up
-// hook through JNI_OnLoad), or without a host calls the start-up hook
-// directly.
+// hook through JNI_OnLoad), or installs the native host, or without a host,
+// and calls the start-up hook directly.
 void startHost(const std::string& host, const HostVm& created) {
-    if (host == "none") {
+    if (isNativeHost(host)) {
+        static tovimo::shell::NativeHost native(host == "demo");
+        engine::setHost(&native);
+    }
+    if (host == "none" || isNativeHost(host)) {
         engine::runStartupHook(nullptr);
         return;
     }
@@ -182,6 +193,14 @@ void abandonPendingStart() {
     if (pendingStart) pendingStart->abandon();
 }
 
+// In a window: the desktop host. Headless: the scripted test host, or the
+// desktop host where the test hosts are not installed (a package has none).
+std::string defaultHost(const Options& o) {
+    if (!o.headless) return "desktop";
+    std::string error;
+    return tovimo::shell::hostClassPath("scripted", error).empty() ? "desktop" : "scripted";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +214,7 @@ int main(int argc, char** argv) {
     }
     if (parsed.error) quit(2, *parsed.error);
     const Options& o = parsed.options;
-    const std::string host = !o.host.empty() ? o.host : (o.headless ? "scripted" : "desktop");
+    const std::string host = !o.host.empty() ? o.host : defaultHost(o);
 
     if (o.headless || !o.trace.empty()) {
         if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
