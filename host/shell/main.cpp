@@ -100,6 +100,7 @@ HostVm createHostVm(const Options& o, const std::string& host) {
     tovimo::shell::JvmSettings settings;
     settings.classPath = tovimo::shell::hostClassPath(host, created.error);
     if (settings.classPath.empty()) return created;
+    settings.archive = tovimo::shell::hostArchivePath(host);
     settings.library = tovimo::shell::nativeLibraryPath();
     if (settings.library.empty()) {
         created.error = "cannot find the path of the tovimo library";
