@@ -9,6 +9,7 @@
 
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/core/scene.h"
+#include "engine/render/text_measurer.h"
 #include "engine/system/log.h"
 
 namespace engine::sdl {
@@ -307,8 +308,7 @@ void Renderer::fillRect(const Rect& r, Color4B color) {
 }
 
 Size Renderer::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
-    const int px = std::max(1, static_cast<int>(std::lround(fontSize)));
-    return textures_.measureText(fontFile, px, text);
+    return engine::measureText(fontFile, fontSize, text);
 }
 
 void Renderer::drawText(const std::string& fontFile, float fontSize, const std::string& text,
