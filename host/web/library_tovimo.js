@@ -7,6 +7,14 @@ mergeInto(LibraryManager.library, {
   tovimo_web_started: function () {
     if (Module['onGameStarted']) Module['onGameStarted']();
   },
+  // The first frame is on the canvas.
+  tovimo_web_first_frame: function () {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+  },
+  // One played frame took `ms` milliseconds of work (the benchmark listens).
+  tovimo_web_frame_time: function (ms) {
+    if (Module['onFrameTime']) Module['onFrameTime'](ms);
+  },
   // The run is over with the shell's exit code (0 done, 1 could not start,
   // 2 bad option or script line).
   tovimo_web_exit: function (code) {

@@ -39,6 +39,8 @@
 extern "C" {
 // host/web/library_tovimo.js
 void tovimo_web_started();
+void tovimo_web_first_frame();
+void tovimo_web_frame_time(double ms);
 void tovimo_web_exit(int code);
 int tovimo_web_shot(const char* file);
 }
@@ -48,6 +50,7 @@ namespace {
 std::unique_ptr<engine::sdl::Window> g_window;
 engine::sdl::LoopHooks g_hooks;
 double g_last = 0;
+long g_frames = 0;
 
 engine::Lifecycle appLifecycle() {
     return {
@@ -78,6 +81,8 @@ void playedFrame() {
     g_last = now;
     engine::Director::instance().stepFrame(dt);
     SDL_RenderPresent(g_window->renderer().sdl());
+    if (++g_frames == 1) tovimo_web_first_frame();
+    tovimo_web_frame_time(emscripten_get_now() - now * 1000.0);
 }
 
 // --- headless -----------------------------------------------------------------

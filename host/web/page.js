@@ -94,6 +94,9 @@
     ],
     print: (t) => (run ? window.tovimoOut('stdout', t) : console.log(t)),
     printErr: (t) => (run ? window.tovimoOut('stderr', t) : console.warn(t)),
+    onFirstFrame: () => {
+      window.tovimoFirstFrame = performance.now();
+    },
     onTovimoExit: (code) => {
       if (run) window.tovimoExit(code);
     },
