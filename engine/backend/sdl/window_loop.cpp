@@ -5,6 +5,7 @@
 
 #include "engine/backend/sdl/x11_window.h"
 #include "engine/director/director.h"
+#include "engine/platform/keys.h"
 #include "engine/system/log.h"
 #include "engine/view/glview.h"
 
@@ -38,12 +39,8 @@ KeyCode keyCodeFor(SDL_Keycode key) {
     for (const KeyEntry& k : kKeys) {
         if (k.sdl == key) return k.code;
     }
-    if (key >= SDLK_a && key <= SDLK_z) {
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
-    }
-    if (key >= SDLK_0 && key <= SDLK_9) {
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (key - SDLK_0));
-    }
+    if (key >= SDLK_a && key <= SDLK_z) return letterKey(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return digitKey(key - SDLK_0);
     return KeyCode::Other;
 }
 
@@ -51,10 +48,8 @@ SDL_Keycode sdlKeyFor(KeyCode code) {
     for (const KeyEntry& k : kKeys) {
         if (k.code == code) return k.sdl;
     }
-    const int c = static_cast<int>(code);
-    const int a = static_cast<int>(KeyCode::A), digit0 = static_cast<int>(KeyCode::Digit0);
-    if (c >= a && c < a + 26) return SDLK_a + (c - a);
-    if (c >= digit0 && c < digit0 + 10) return SDLK_0 + (c - digit0);
+    if (const int letter = letterIndex(code); letter >= 0) return SDLK_a + letter;
+    if (const int digit = digitOf(code); digit >= 0) return SDLK_0 + digit;
     return SDLK_UNKNOWN;
 }
 

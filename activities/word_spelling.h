@@ -1,4 +1,4 @@
-// activities/phase_2.h - activity 2: word spelling.
+// activities/word_spelling.h - activity 2: word spelling.
 //
 // Inside the play-area frame: the A-Z keyboard of the letter keyboard, the
 // pulsing picture of one word and one invisible letter slot per character of
@@ -22,7 +22,7 @@
 
 #include <string>
 
-#include "activities/phase_1.h"
+#include "activities/letter_keyboard.h"
 #include "activities/play_area_frame.h"
 #include "activities/question_order.h"
 

@@ -1,4 +1,4 @@
-// activities/phase_1.h - activity 1: the letter keyboard to explore.
+// activities/letter_keyboard.h - activity 1: the letter keyboard to explore.
 //
 // Inside the play-area frame: the drawn A-Z keyboard (26 hand-placed keys), a
 // large pulsing picture and its word. A tap presses the first key, in A..Z

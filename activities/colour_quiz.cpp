@@ -1,5 +1,5 @@
-// activities/phase_8.cpp - the colour quiz.
-#include "activities/phase_8.h"
+// activities/colour_quiz.cpp - the colour quiz.
+#include "activities/colour_quiz.h"
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"

@@ -1,5 +1,5 @@
-// activities/phase_3.cpp - the picture quiz.
-#include "activities/phase_3.h"
+// activities/picture_quiz.cpp - the picture quiz.
+#include "activities/picture_quiz.h"
 
 #include "app/scene_helpers.h"
 

@@ -1,4 +1,4 @@
-// activities/phase_5.h - activity 5, the number-word quiz.
+// activities/number_word_quiz.h - activity 5, the number-word quiz.
 //
 // The monitor shows a number word from "One" to "Ten" and the child taps the
 // matching key among ten big number keys. A right tap throws the particle

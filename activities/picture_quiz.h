@@ -1,4 +1,4 @@
-// activities/phase_3.h - activity 3: the picture quiz.
+// activities/picture_quiz.h - activity 3: the picture quiz.
 //
 // Inside the play-area frame: a word above four answer buttons, each with a
 // small picture; button 0 always carries the right picture and stands on a

@@ -1,5 +1,5 @@
-// activities/phase_4.cpp - the free-play number keyboard.
-#include "activities/phase_4.h"
+// activities/number_keyboard.cpp - the free-play number keyboard.
+#include "activities/number_keyboard.h"
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"

@@ -1,7 +1,8 @@
-// activities/phase_1.cpp - the letter keyboard.
-#include "activities/phase_1.h"
+// activities/letter_keyboard.cpp - the letter keyboard.
+#include "activities/letter_keyboard.h"
 
 #include "app/scene_helpers.h"
+#include "engine/platform/keys.h"
 
 namespace letter_keyboard {
 
@@ -64,7 +65,7 @@ void phase_1::buildContent() {
 
 // A letter key on a keyboard plays the on-screen key of that letter.
 void phase_1::onKeyReleased(engine::KeyCode code) {
-    const int letter = static_cast<int>(code) - static_cast<int>(engine::KeyCode::A);
+    const int letter = engine::letterIndex(code);
     if (letter >= 0 && letter < kb::kKeyCount) return tapOn(key_sprites[letter]);
     PlayAreaFrame::onKeyReleased(code);
 }

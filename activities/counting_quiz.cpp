@@ -1,10 +1,11 @@
-// activities/phase_6.cpp - the counting quiz.
-#include "activities/phase_6.h"
+// activities/counting_quiz.cpp - the counting quiz.
+#include "activities/counting_quiz.h"
 
 #include <algorithm>
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
+#include "engine/platform/keys.h"
 
 namespace {
 
@@ -147,8 +148,8 @@ void Phase_6::showObjects(int picture) {
 
 // A digit key plays the on-screen number: 1 to 9, and 0 for 10.
 void Phase_6::onKeyReleased(engine::KeyCode code) {
-    const int digit = static_cast<int>(code) - static_cast<int>(engine::KeyCode::Digit0);
-    if (digit >= 0 && digit <= 9) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
+    const int digit = engine::digitOf(code);
+    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
     PlayAreaFrame::onKeyReleased(code);
 }
 

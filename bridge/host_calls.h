@@ -1,12 +1,20 @@
-// bridge/admob_helper.h - the game's calls into the Java host activity.
+// bridge/host_calls.h - the game's calls into its host.
 //
-// Each function calls exactly one public static method of the host activity
-// class (AppActivityClassName) through JNI, looked up afresh on every call.
-// A missing class or method skips the call and changes nothing; the
-// function's log line (if it has one) is still written, except for
-// getScale_View, which logs only when it received a value. A host method that
-// throws does not abort the game: the exception is logged and cleared.
+// Each function sends exactly one request to the game's host (gameHost()):
+// on the phone, a public static method of the host activity class
+// (AppActivityClassName) called through JNI; on the desktop or in a browser,
+// the host those programs install. A host without the method skips the call
+// and changes nothing; the function's log line (if it has one) is still
+// written, except for getScale_View, which logs only when it received a
+// value. A host method that fails does not abort the game: on the phone the
+// exception is logged and cleared.
 #pragma once
+
+#include "engine/host/host.h"
+
+// The host the game talks to: the one a desktop or web program installed
+// (engine::setHost), else the Java host activity through JNI.
+engine::Host& gameHost();
 
 class AdmobHelper {
 public:

@@ -1,9 +1,10 @@
-// activities/phase_5.cpp - the number-word quiz, and the big number keys it
+// activities/number_word_quiz.cpp - the number-word quiz, and the big number keys it
 // shares with the counting quiz.
-#include "activities/phase_5.h"
+#include "activities/number_word_quiz.h"
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
+#include "engine/platform/keys.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ void Phase_5::buildContent() {
 
 // A digit key plays the on-screen number: 1 to 9, and 0 for 10.
 void Phase_5::onKeyReleased(engine::KeyCode code) {
-    const int digit = static_cast<int>(code) - static_cast<int>(engine::KeyCode::Digit0);
-    if (digit >= 0 && digit <= 9) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
+    const int digit = engine::digitOf(code);
+    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
     PlayAreaFrame::onKeyReleased(code);
 }
 

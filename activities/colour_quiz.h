@@ -1,4 +1,4 @@
-// activities/phase_8.h - activity 7, the colour quiz (class Phase_8; there is
+// activities/colour_quiz.h - activity 7, the colour quiz (class Phase_8; there is
 // no class numbered 7).
 //
 // The monitor shows the picture of an object (mg_Main) and a voice asks for

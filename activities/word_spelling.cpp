@@ -1,5 +1,5 @@
-// activities/phase_2.cpp - word spelling.
-#include "activities/phase_2.h"
+// activities/word_spelling.cpp - word spelling.
+#include "activities/word_spelling.h"
 
 #include <strings.h>
 
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/scene_helpers.h"
+#include "engine/platform/keys.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void Phase_2::buildContent() {
 
 // A letter key on a keyboard plays the on-screen key of that letter.
 void Phase_2::onKeyReleased(engine::KeyCode code) {
-    const int letter = static_cast<int>(code) - static_cast<int>(engine::KeyCode::A);
+    const int letter = engine::letterIndex(code);
     if (letter >= 0 && letter < kb::kKeyCount) return tapOn(key_sprites[letter]);
     PlayAreaFrame::onKeyReleased(code);
 }

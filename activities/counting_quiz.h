@@ -1,4 +1,4 @@
-// activities/phase_6.h - activity 6, the counting quiz.
+// activities/counting_quiz.h - activity 6, the counting quiz.
 //
 // The monitor shows 1 to 10 copies of one of the 26 alphabet pictures (drawn
 // with engine::arc4random()) and a voice asks "How many ... do you see" in
@@ -14,7 +14,7 @@
 // scale 0.5, whatever the count.
 #pragma once
 
-#include "activities/phase_5.h"
+#include "activities/number_word_quiz.h"
 #include "activities/play_area_frame.h"
 #include "activities/question_order.h"
 

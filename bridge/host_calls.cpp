@@ -1,17 +1,15 @@
-// bridge/admob_helper.cpp - the 41 host calls, driven by one table.
+// bridge/host_calls.cpp - the 41 host calls, driven by one table.
 //
 // Every function names its host method, JNI signature and log line in the
-// table below and goes through callHost(), which looks the method up, calls
-// it, releases the class reference and clears any exception the host threw.
-#include "bridge/admob_helper.h"
-
-#include <jni.h>
+// table below and goes through callHost(), which hands the request to the
+// game's host (engine/host/host.h) and writes the log line.
+#include "bridge/host_calls.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "app/globals.h"
-#include "engine/jni/jni_helper.h"
+#include "engine/host/host.h"
+#include "engine/jni/jni_host.h"
 #include "engine/system/log.h"
 
 namespace {
@@ -24,36 +22,12 @@ struct HostCall {
     const char* logLine;
 };
 
-// The result of a call: whether the method was found and returned normally,
-// and the float it answered ("()F" only).
-struct CallResult {
-    bool ok = false;
-    float value = 0.0f;
-};
-
-// Looks up `call` on the host activity class and invokes it as a static
-// method: a float call for "()F", a void call otherwise, with `arg` passed
-// for "(J)V". A missing method skips the call; an exception raised by the
-// host is logged and cleared and counts as a failed call. The log line, if
-// any, is written either way.
-CallResult callHost(const HostCall& call, jlong arg = 0) {
-    CallResult result;
-    engine::JniMethodInfo info;
-    if (engine::JniHelper::getStaticMethodInfo(info, AppActivityClassName, call.method,
-                                               call.signature)) {
-        const std::string_view sig = call.signature;
-        if (sig == "()F") {
-            result.value = info.env->CallStaticFloatMethod(info.classID, info.methodID);
-        } else if (sig == "(J)V") {
-            info.env->CallStaticVoidMethod(info.classID, info.methodID, arg);
-        } else {
-            info.env->CallStaticVoidMethod(info.classID, info.methodID);
-        }
-        result.ok = !engine::JniHelper::checkAndClearException(info.env, call.method);
-        info.env->DeleteLocalRef(info.classID);
-    }
+// Sends `call` to the game's host and writes its log line, if any, whether
+// or not the host had the method: `arg` is passed for "(J)V".
+engine::HostAnswer callHost(const HostCall& call, long long arg = 0) {
+    const engine::HostAnswer answer = gameHost().call({call.method, call.signature, arg});
     if (call.logLine) engine::log("%s", call.logLine);
-    return result;
+    return answer;
 }
 
 constexpr HostCall kIsDataConnection{"isDataConnection", "()V", nullptr};
@@ -102,6 +76,13 @@ constexpr HostCall kShowLeaderboards{"showLeaderBoard", "()V", "showLeaderBoard 
 constexpr HostCall kShowLeaderboard{"showLeaderboard", "()V", "showLeaderboard leaderboard"};
 
 }  // namespace
+
+engine::Host& gameHost() {
+    // The phone's host activity, unless a desktop or web host was installed.
+    static engine::JniHost jniHost(AppActivityClassName);
+    engine::Host* installed = engine::installedHost();
+    return installed ? *installed : jniHost;
+}
 
 bool AdmobHelper::isAdShowing = true;
 
@@ -230,7 +211,7 @@ bool isUsableScaleFactor(float f) {
 // is logged and dropped, so scale_view stays "not known yet" and the scene
 // goes on polling unscaled.
 void AdmobHelper::getScale_View() {
-    CallResult result = callHost(kScaleLevel);
+    const engine::HostAnswer result = callHost(kScaleLevel);
     if (!result.ok) return;
     if (!isUsableScaleFactor(result.value)) {
         engine::log("getScaleLevel answered %f, which is no scale factor (0 < f <= 1); ignored",
@@ -249,7 +230,7 @@ bool AdmobHelper::isSignedIn() {
 
 // The score goes to the host widened to 64 bits.
 void AdmobHelper::submitScore(int score) {
-    callHost(kSubmitScore, static_cast<jlong>(score));
+    callHost(kSubmitScore, score);
 }
 
 // The identifiers and steps are not passed on to the host.

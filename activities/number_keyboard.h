@@ -1,4 +1,4 @@
-// activities/phase_4.h - activity 4, the free-play number keyboard.
+// activities/number_keyboard.h - activity 4, the free-play number keyboard.
 //
 // Twenty number keys (1 to 20) in three rows on the monitor's keyboard. A tap
 // on a key shows the number's picture, writes its word from `No` beside it,
