@@ -17,16 +17,15 @@
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/backend/sdl/offscreen_shot.h"
 #include "engine/backend/sdl/ttf_text.h"
+#include "engine/backend/sdl/window_platform.h"
 #include "engine/host/host.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/script/script.h"
-#include "engine/store/settings_store.h"
 #include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
 #include "engine/trace/trace.h"
-#include "engine/view/glview.h"
 #include "host/shell/jvm.h"
 #include "host/shell/native_host.h"
 #include "host/shell/options.h"
@@ -115,13 +114,9 @@ HostVm createHostVm(const Options& o, const std::string& host) {
 }
 
 // Starts the Java host in its VM (loading the host class runs the start-up
-// hook through JNI_OnLoad), or installs the native host, or without a host,
-// and calls the start-up hook directly.
+// hook through JNI_OnLoad), or with the native host (the platform installed
+// it) or without a host calls the start-up hook directly.
 void startHost(const std::string& host, const HostVm& created) {
-    if (isNativeHost(host)) {
-        static tovimo::shell::NativeHost native(host == "demo");
-        engine::setHost(&native);
-    }
     if (host == "none" || isNativeHost(host)) {
         engine::runStartupHook(nullptr);
         return;
@@ -244,14 +239,40 @@ int main(int argc, char** argv) {
 
     engine::setAssetFolder(assetsFolder(o));
     if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
-    engine::SettingsStore::instance()->open(dataFolder(o));
     if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
-    engine::GLView::setDefaultFrameSize(
-        {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)});
-    // Text is measured with the fonts' real metrics, headless too.
-    engine::sdl::installTtfTextMeasurer();
-    if (!o.headless) {
-        tovimo::shell::installWindowAudio();
+    engine::Lifecycle lifecycle{
+        [] {
+            if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
+        },
+        [] {
+            if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
+        },
+    };
+    // The backend, installed before the game starts: its text sizes (the
+    // fonts' real metrics, headless too), its sound, its screen and the
+    // settings folder are there for the first scene.
+    const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
+    // The desktop's own host comes with the platform (main never returns, so
+    // it lives as long as the game).
+    std::unique_ptr<tovimo::shell::NativeHost> native;
+    if (isNativeHost(host)) native = std::make_unique<tovimo::shell::NativeHost>(host == "demo");
+    std::unique_ptr<engine::headless::HeadlessPlatform> headless;
+    std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform;
+    if (o.headless) {
+        engine::headless::Parts parts;
+        parts.lifecycle = lifecycle;
+        // Shots are drawn offscreen by the SDL software renderer.
+        parts.shooter = std::make_unique<engine::sdl::OffscreenShot>();
+        parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
+        parts.viewSize = frame;
+        parts.settingsFolder = dataFolder(o);
+        parts.host = native.get();
+        headless = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
+        engine::installPlatform(headless.get());
+    } else {
+        windowPlatform = std::make_unique<engine::sdl::WindowPlatform>(
+            engine::sdl::WindowPlatform::Parts{dataFolder(o), frame, true, native.get()});
+        engine::installPlatform(windowPlatform.get());
         tovimo::shell::reportFailedSavesOnStderr();
     }
     // The game's debug log writes a few lines every frame (the level screen's
@@ -271,19 +292,7 @@ int main(int argc, char** argv) {
         pendingStart = nullptr;
     }
 
-    engine::Lifecycle lifecycle{
-        [] {
-            if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
-        },
-        [] {
-            if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
-        },
-    };
-    if (o.headless) {
-        // Shots are drawn offscreen by the SDL software renderer.
-        engine::headless::HeadlessPlatform platform(std::move(lifecycle),
-                                                    std::make_unique<engine::sdl::OffscreenShot>());
-        quit(engine::headless::runScript(*script, platform));
-    }
-    quit(tovimo::shell::runWindowed(o, lifecycle, std::move(script), std::move(window)));
+    if (o.headless) quit(engine::headless::runScript(*script, *headless));
+    quit(tovimo::shell::runWindowed(o, lifecycle, *windowPlatform, std::move(script),
+                                    std::move(window)));
 }
