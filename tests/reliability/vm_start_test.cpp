@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "tests/support/headless_run.h"
@@ -22,6 +23,10 @@ const BadVm kBadVms[] = {
     {"HeapLargerThanItsLimit", "-Xms64m -Xmx16m", "heap size"},
     {"NoRoomForClasses", "-XX:CompressedClassSpaceSize=1k", "CompressedClassSpaceSize"},
 };
+
+void PrintTo(const BadVm& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VmStart : public ::testing::TestWithParam<BadVm> {};
 
