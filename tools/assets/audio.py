@@ -1,0 +1,42 @@
+"""Running sox and lame for the voices and the sounds."""
+
+import itertools
+import os
+import subprocess
+import sys
+import wave
+
+SOX = ["sox", "-R", "-D"]   # repeatable random numbers, no dither
+# Synthesis starts from sox's null input ("-n"); its rate and channels go
+# before it, or sox makes 48 kHz and resamples (and sample counts go wrong).
+SPEECH_RATE = 22050
+
+
+def run(cmd, stdin=None):
+    r = subprocess.run(cmd, input=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                       text=True)
+    if r.returncode != 0:
+        sys.exit("make-assets: %s failed:\n%s" % (" ".join(cmd), r.stderr))
+
+
+def duration(wav):
+    with wave.open(wav, "rb") as w:
+        return w.getnframes() / w.getframerate()
+
+
+def encode(wav, mp3, bitrate):
+    # lame writes its own info frame (encoder delay and padding, so players
+    # can cut them off) and no ID3 tag.
+    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", str(bitrate), wav, mp3])
+
+
+class Scratch:
+    """Numbered temporary WAV names in one folder, safe to share between
+    threads."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self._n = itertools.count(1)
+
+    def temp(self, stem):
+        return os.path.join(self.folder, "%s-%d.wav" % (stem, next(self._n)))
