@@ -6,6 +6,8 @@ import subprocess
 import sys
 import wave
 
+import numpy as np
+
 SOX = ["sox", "-R", "-D"]   # repeatable random numbers, no dither
 # Synthesis starts from sox's null input ("-n"); its rate and channels go
 # before it, or sox makes 48 kHz and resamples (and sample counts go wrong).
@@ -40,3 +42,23 @@ class Scratch:
 
     def temp(self, stem):
         return os.path.join(self.folder, "%s-%d.wav" % (stem, next(self._n)))
+
+
+def read_wav(path):
+    """(rate, samples) of a mono 16-bit WAV, the samples as floats in -1..1."""
+    with wave.open(path, "rb") as w:
+        if w.getnchannels() != 1 or w.getsampwidth() != 2:
+            sys.exit("make-assets: %s is not mono 16-bit" % path)
+        rate = w.getframerate()
+        data = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2")
+    return rate, data.astype(np.float64) / 32768.0
+
+
+def write_wav(path, rate, x):
+    """Writes float samples in -1..1 as a mono 16-bit WAV (rounded, clipped)."""
+    data = np.clip(np.round(x * 32768.0), -32768, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(data.tobytes())

@@ -36,7 +36,8 @@ class Sounds:
         # the game says the answer's name
         parts = [self.tone(midi(n), 0.45, 0.35, start=t)
                  for n, t in ((84, 0.0), (88, 0.07), (91, 0.14), (96, 0.21))]
-        voice = self.voices.voice("Great!", lead=0.16, tail=0.05, budget=0.45, rate=SPEECH_RATE)
+        voice = self.voices.voice("Great!", lead=0.16, tail=0.05, budget=0.45, rate=SPEECH_RATE,
+                                   loud=False)
         delayed = self.temp("voice")
         run(SOX + [voice, delayed, "vol", "0.9"])
         return self.mixdown(parts + [delayed], "Correct.mp3", norm=-1.5)
@@ -44,7 +45,7 @@ class Sounds:
     def try_again(self):
         parts = [self.tone(midi(76), 0.22, 0.25, kind="triangle", start=0.0, shape="h"),
                  self.tone(midi(72), 0.32, 0.25, kind="triangle", start=0.16, shape="h")]
-        voice = self.voices.voice("Try again!", lead=0.3, rate=SPEECH_RATE)
+        voice = self.voices.voice("Try again!", lead=0.3, rate=SPEECH_RATE, loud=False)
         return self.mixdown(parts + [voice], "TryAgain.mp3", norm=-2)
 
     def tap_button(self):
