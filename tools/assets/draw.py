@@ -66,6 +66,36 @@ def alpha(c, a):
     return rgb(c)[:3] + (a,)
 
 
+def luminance(c):
+    """Relative luminance (WCAG) of a colour."""
+    def lin(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b, _ = rgb(c)
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b)
+
+
+def contrast(c1, c2):
+    """WCAG contrast ratio of two colours (1 to 21)."""
+    a, b = luminance(c1), luminance(c2)
+    return (max(a, b) + 0.05) / (min(a, b) + 0.05)
+
+
+# Text and its outline keep at least this contrast (WCAG AA asks 4.5:1; the
+# margin covers anti-aliasing and JPEG).
+TEXT_CONTRAST = 4.8
+
+
+def ink(colour, against):
+    """colour, darkened in steps of 5 % just enough to reach TEXT_CONTRAST
+    against `against`: text keeps its hue and becomes readable."""
+    for k in range(21):
+        c = darker(colour, k * 0.05)
+        if contrast(c, against) >= TEXT_CONTRAST:
+            return c
+    return darker(colour, 1.0)
+
+
 def find_font(pattern, expect):
     """Finds a system font file through fontconfig."""
     out = subprocess.run(["fc-match", "-f", "%{file}", pattern],
@@ -142,6 +172,24 @@ def radial(w, h, inner, outer, cx=0.5, cy=0.5, r=0.75):
     return out
 
 
+# Texts drawn while recording is on, by the picture they end up in:
+# {id(picture): (picture, [(text, mask of its fill at the picture's size)])}.
+# tools/check-contrast turns it on to find every text in the pack's pictures.
+_recorded = None
+
+
+def record_texts(on=True):
+    global _recorded
+    _recorded = {} if on else None
+
+
+def texts_in(im):
+    """The texts recorded for a picture that a Pen made ([] if none)."""
+    if _recorded is None or id(im) not in _recorded:
+        return []
+    return _recorded[id(im)][1]
+
+
 class Pen:
     """Draws in pixel units on a canvas SS times larger, for smooth edges.
 
@@ -151,6 +199,7 @@ class Pen:
 
     def __init__(self, w, h, bg=(0, 0, 0, 0), ss=SS):
         self.w, self.h, self.ss = w, h, ss
+        self.texts = []
         if isinstance(bg, Image.Image):
             self.img = bg.convert("RGBA").resize((w * ss, h * ss), Image.BICUBIC)
         else:
@@ -245,6 +294,10 @@ class Pen:
         self._layer([(x0, y0), (x1, y1)], 0, draw)
 
     def text(self, xy, s, size, fill, stroke=0, stroke_fill=None, anchor="mm"):
+        """Text centred on xy (or as `anchor` says). Only opaque text is
+        recorded (see record_texts): translucent text is a shadow or a
+        wallpaper pattern, and text outlined in its own colour is a rim
+        behind other text, none of them meant to be read."""
         f = font(size * self.ss)
         sw = round(stroke * self.ss)
         x, y = xy[0] * self.ss, xy[1] * self.ss
@@ -257,6 +310,10 @@ class Pen:
         ImageDraw.Draw(layer).text((x - x0, y - y0), s, font=f, anchor=anchor, fill=rgb(fill),
                                    stroke_width=sw, stroke_fill=self._c(stroke_fill))
         self.img.alpha_composite(layer, (x0, y0))
+        if _recorded is not None and rgb(fill)[3] == 255 and self._c(stroke_fill) != rgb(fill):
+            mask = Image.new("L", self.img.size, 0)
+            ImageDraw.Draw(mask).text((x, y), s, font=f, anchor=anchor, fill=255)
+            self.texts.append((s, mask))
 
     def shadow_text(self, xy, s, size, fill, stroke, stroke_fill, drop=None, anchor="mm"):
         """Lettering with an outline and a soft dark drop below it."""
@@ -296,7 +353,11 @@ class Pen:
         self.poly(pts, fill)
 
     def result(self, size=None):
-        return self.img.resize(size or (self.w, self.h), Image.LANCZOS)
+        im = self.img.resize(size or (self.w, self.h), Image.LANCZOS)
+        if _recorded is not None and self.texts:
+            _recorded[id(im)] = (im, [(s, m.resize(im.size, Image.LANCZOS))
+                                      for s, m in self.texts])
+        return im
 
 
 def soft_shadow(im, radius=6, offset=(0, 5), opacity=90):

@@ -10,7 +10,7 @@ from .draw import (
     ANSWER_CARD, ARROW, BIG_KEY, BIRD, CHILD, COLOR_KEY, COLOR_PICTURE, HOME, LETTER_KEY,
     LEVEL_BUTTON, LOADING_LABEL, LOADING_TITLE, MONITOR, NUMBER_KEY, NUMBER_PICTURE, PICTURE,
     PLAY, Pen, SCREEN, SETTING, SMALL_PICTURE, SS, TITLE, alpha, darker, emoji, fit, font,
-    lighter, radial, soft_shadow, vgradient)
+    ink, lighter, radial, soft_shadow, vgradient)
 
 
 # ---------------------------------------------------------------------------
@@ -181,6 +181,11 @@ def icon_share(p, cx, cy, r):
 
 def icon_star(p, cx, cy, r):
     p.star(cx, cy + r * 0.05, r * 1.02, "#FFFFFF", inner=0.5)
+
+
+def icon_clock(p, cx, cy, r):
+    p.circle(cx, cy, r * 0.88, outline="#FFFFFF", width=r * 0.24)
+    p.line([(cx, cy - r * 0.5), (cx, cy), (cx + r * 0.38, cy + r * 0.2)], "#FFFFFF", r * 0.2)
 
 
 def icon_home(p, cx, cy, r):
@@ -582,7 +587,8 @@ def child(kind, frame):
 # Titles
 # ---------------------------------------------------------------------------
 def title_lettering(p, cx, y, text, size, start=0):
-    """Each letter in its own bright colour, with a white outline."""
+    """Each letter in its own bright colour, outlined in a dark shade of it
+    (dark enough to stand out from the letter) and set on a white rim."""
     f = font(size)
     widths = [f.getlength(ch) for ch in text]
     total = sum(widths)
@@ -591,8 +597,9 @@ def title_lettering(p, cx, y, text, size, start=0):
     for ch, cw in zip(text, widths):
         if ch != " ":
             c = RAINBOW[i % len(RAINBOW)]
-            p.text((x + cw / 2, y + size * 0.07), ch, size, (0, 0, 0, 80), size * 0.11, (0, 0, 0, 80))
-            p.text((x + cw / 2, y), ch, size, c, size * 0.11, "#FFFFFF")
+            p.text((x + cw / 2, y + size * 0.07), ch, size, (0, 0, 0, 80), size * 0.13, (0, 0, 0, 80))
+            p.text((x + cw / 2, y), ch, size, "#FFFFFF", size * 0.13, "#FFFFFF")
+            p.text((x + cw / 2, y), ch, size, c, size * 0.05, ink(darker(c, 0.5), c))
             i += 1
         x += cw
 
@@ -628,7 +635,7 @@ def loading_label(frame):
     p.rrect((4, 8, w - 4, h - 2), h / 2 - 6, fill=(0, 0, 0, 50))
     p.rrect((4, 4, w - 4, h - 8), h / 2 - 6, fill="#FFFFFF")
     p.rrect((10, 10, w - 10, h - 14), h / 2 - 12, fill="#FFF4D6")
-    p.text((126, h / 2 - 4), "Loading", 40, "#FF7A3D", 2.5, "#FFFFFF")
+    p.text((126, h / 2 - 4), "Loading", 40, ink("#FF7A3D", "#FFFFFF"), 2.5, "#FFFFFF")
     for i in range(4):
         lit = i < frame
         c = RAINBOW[(i * 2) % len(RAINBOW)] if lit else "#E4D9C2"
@@ -717,7 +724,7 @@ def main_background():
                fill=darker(c, 0.25))
         p.rrect((x, y - s, x + s, y), 8, fill=c)
         p.rrect((x + 8, y - s + 8, x + s - 8, y - 8), 8, fill="#FFFFFF")
-        p.text((x + s / 2, y - s / 2 + 2), ch, 58, c)
+        p.text((x + s / 2, y - s / 2 + 2), ch, 58, ink(c, "#FFFFFF"))
     return p.result()
 
 
@@ -885,7 +892,7 @@ def art_counting(p, cx, cy):
     for i in range(3):
         x = cx - 150 + i * 110
         p.paste_fit(emoji("\U0001F424"), (x - 50, cy - 60, x + 50, cy + 40))
-    p.text((cx + 190, cy - 10), "3", 130, "#FF5A5F", 8, "#FFFFFF")
+    p.text((cx + 190, cy - 10), "3", 130, ink("#FF5A5F", "#FFFFFF"), 8, "#FFFFFF")
     p.text((cx - 40, cy + 90), "How many?", 44, "#555555")
 
 
@@ -927,8 +934,8 @@ def rate_popup():
 def rate_title():
     w, h = 480, 130
     p = Pen(w, h)
-    p.shadow_text((w / 2, 42), "Do you like", 52, "#FF7A3D", 5, "#FFFFFF")
-    p.shadow_text((w / 2, 96), "Tovimo Kids?", 56, "#3D8BFF", 5, "#FFFFFF")
+    p.shadow_text((w / 2, 42), "Do you like", 52, ink("#FF7A3D", "#FFFFFF"), 5, "#FFFFFF")
+    p.shadow_text((w / 2, 96), "Tovimo Kids?", 56, ink("#3D8BFF", "#FFFFFF"), 5, "#FFFFFF")
     return p.result()
 
 
@@ -1015,7 +1022,8 @@ def make_images(out):
     out.png("rate_popup.png", rate_popup())
     out.png("rate_title.png", rate_title())
     out.png("rate_us.png", pill_button("Rate", "#43C465", icon=icon_star))
-    out.png("cancel.png", pill_button("Later", "#FF5A5F"))
+    # a star and a clock: the two buttons differ by more than their colour
+    out.png("cancel.png", pill_button("Later", "#FF5A5F", icon=icon_clock))
 
     print("loading screen", flush=True)
     out.png("Loading_Background.png", loading_background())
