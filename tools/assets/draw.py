@@ -39,6 +39,7 @@ LOADING_LABEL = (320, 90)
 CHILD = (132, 250)
 BIRD = (80, 62)
 PARTICLE = (48, 48)
+COLOUR_MARK = (46, 46)      # drawn over a colour button's paint, shown at 0.9
 
 SS = 4  # supersampling factor for anti-aliased drawing
 

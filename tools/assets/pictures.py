@@ -7,10 +7,10 @@ from PIL import Image, ImageDraw
 
 from .content import BLACK_PAINT, COLOURS, COLOUR_OBJECTS, RAINBOW, WHITE_PAINT, WORDS, WORD_ART
 from .draw import (
-    ANSWER_CARD, ARROW, BIG_KEY, BIRD, CHILD, COLOR_KEY, COLOR_PICTURE, HOME, LETTER_KEY,
-    LEVEL_BUTTON, LOADING_LABEL, LOADING_TITLE, MONITOR, NUMBER_KEY, NUMBER_PICTURE, PICTURE,
-    PLAY, Pen, SCREEN, SETTING, SMALL_PICTURE, SS, TITLE, alpha, darker, emoji, fit, font,
-    ink, lighter, radial, soft_shadow, vgradient)
+    ANSWER_CARD, ARROW, BIG_KEY, BIRD, CHILD, COLOR_KEY, COLOR_PICTURE, COLOUR_MARK, HOME,
+    LETTER_KEY, LEVEL_BUTTON, LOADING_LABEL, LOADING_TITLE, MONITOR, NUMBER_KEY, NUMBER_PICTURE,
+    PICTURE, PLAY, Pen, SCREEN, SETTING, SMALL_PICTURE, SS, TITLE, alpha, darker, emoji, fit,
+    font, ink, lighter, radial, soft_shadow, vgradient)
 
 
 # ---------------------------------------------------------------------------
@@ -954,6 +954,124 @@ def pill_button(text, colour, size=(260, 110), icon=None):
 
 
 # ---------------------------------------------------------------------------
+# Colour marks: a symbol for each paint colour, which the game can lay over
+# the paint of a colour button, so that buttons are told apart by more than
+# their colour (red and brown look alike with protanopia, purple and blue
+# with deuteranopia). White with a dark outline, so a mark shows on every
+# paint, white and black included. Each shape is drawn by a function
+# (pen, cx, cy, r, grow, colour): grown by `grow` pixels for the outline.
+# ---------------------------------------------------------------------------
+def _outlined_poly(p, pts, grow, colour):
+    p.poly(pts, fill=colour, outline=colour if grow else None, width=2 * grow)
+
+
+def _lens(cx, cy, length, width, angle):
+    """A leaf-like lens of the given length and width, turned by angle (deg)."""
+    a = math.radians(angle)
+    pts = []
+    for i in range(40):
+        t = math.pi * i / 20
+        x = length / 2 * math.cos(t)
+        y = width / 2 * math.sin(t) * abs(math.sin(t)) ** 0.3
+        pts.append((cx + x * math.cos(a) - y * math.sin(a), cy + x * math.sin(a) + y * math.cos(a)))
+    return pts
+
+
+def mark_ball(p, cx, cy, r, g, c):  # orange: an orange with its leaf
+    p.circle(cx - r * 0.08, cy + r * 0.16, r * 0.8 + g, fill=c)
+    _outlined_poly(p, _lens(cx + r * 0.38, cy - r * 0.72, r * 0.95, r * 0.5, -35), g, c)
+
+
+def mark_flower(p, cx, cy, r, g, c):  # pink
+    for k in range(5):
+        a = math.radians(-90 + 72 * k)
+        p.circle(cx + r * 0.55 * math.cos(a), cy + r * 0.55 * math.sin(a), r * 0.42 + g, fill=c)
+    p.circle(cx, cy, r * 0.4 + g, fill=c)
+
+
+def mark_grapes(p, cx, cy, r, g, c):  # purple: a bunch, three, two and one
+    q = r * 0.3
+    for row, n in enumerate((3, 2, 1)):
+        for k in range(n):
+            x = cx + (k - (n - 1) / 2) * 2 * q
+            p.circle(x, cy - r * 0.5 + row * 1.7 * q, q + g, fill=c)
+
+
+def mark_heart(p, cx, cy, r, g, c):  # red
+    pts = []
+    for i in range(64):
+        t = 2 * math.pi * i / 64
+        x = 16 * math.sin(t) ** 3
+        y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
+        pts.append((cx + x * r / 17, cy + r * 0.08 - y * r / 17))
+    _outlined_poly(p, pts, g, c)
+
+
+def mark_square(p, cx, cy, r, g, c):  # brown: a box
+    s = r * 0.78 + g
+    p.rrect((cx - s, cy - s, cx + s, cy + s), r * 0.18 + g, fill=c)
+
+
+def mark_cloud(p, cx, cy, r, g, c):  # white
+    for (dx, dy, k) in ((-0.5, 0.15, 0.42), (0.0, -0.2, 0.55), (0.52, 0.12, 0.45)):
+        p.circle(cx + dx * r, cy + dy * r, k * r + g, fill=c)
+    p.rrect((cx - r * 0.92 - g, cy + r * 0.05 - g, cx + r * 0.95 + g, cy + r * 0.57 + g),
+            r * 0.26 + g, fill=c)
+
+
+def mark_star(p, cx, cy, r, g, c):  # yellow
+    pts = []
+    for i in range(10):
+        rr = r if i % 2 == 0 else r * 0.48
+        a = math.radians(-90 + i * 36)
+        pts.append((cx + rr * math.cos(a), cy + r * 0.08 + rr * math.sin(a)))
+    _outlined_poly(p, pts, g, c)
+
+
+def mark_moon(p, cx, cy, r, g, c):  # black: a crescent
+    outer = [(cx + r * 0.9 * math.cos(math.radians(a)), cy + r * 0.9 * math.sin(math.radians(a)))
+             for a in range(60, 301, 6)]
+    inner = [(cx + r * 0.36 + r * 0.7 * math.cos(math.radians(a)),
+              cy + r * 0.7 * math.sin(math.radians(a))) for a in range(250, 109, -6)]
+    _outlined_poly(p, outer + inner, g, c)
+
+
+def mark_leaf(p, cx, cy, r, g, c):  # green, with its middle vein
+    _outlined_poly(p, _lens(cx, cy, r * 1.95, r * 1.05, -40), g, c)
+    if g == 0:
+        d = r * 0.62
+        a = math.radians(-40)
+        p.line([(cx - d * math.cos(a), cy - d * math.sin(a)),
+                (cx + d * math.cos(a), cy + d * math.sin(a))], MARK_OUTLINE, 2)
+
+
+def mark_drop(p, cx, cy, r, g, c):  # blue: a drop of water
+    pts = [(cx, cy - r)]
+    for i in range(0, 33):
+        a = math.radians(-30 + 240 * i / 32)
+        pts.append((cx + r * 0.62 * math.cos(a), cy + r * 0.32 + r * 0.62 * math.sin(a)))
+    _outlined_poly(p, pts, g, c)
+
+
+# One per entry of COLOURS, in its order (button b shows COLOURS[b - 1]).
+COLOUR_MARKS = {"orange": mark_ball, "pink": mark_flower, "purple": mark_grapes,
+                "red": mark_heart, "brown": mark_square, "white": mark_cloud,
+                "yellow": mark_star, "black": mark_moon, "green": mark_leaf, "blue": mark_drop}
+MARK_INK, MARK_OUTLINE = "#FFFFFF", "#1E1E1E"
+
+
+def colour_mark(name):
+    w, h = COLOUR_MARK
+    p = Pen(w, h)
+    shape = COLOUR_MARKS[name]
+    r = w / 2 - 5
+    shape(p, w / 2, h / 2 + 1, r, 3.5, (0, 0, 0, 70))
+    shape(p, w / 2, h / 2, r, 3, MARK_OUTLINE)
+    shape(p, w / 2, h / 2, r, 0, MARK_INK)
+    return p.result()
+
+
+# ---------------------------------------------------------------------------
 # All the pictures
 # ---------------------------------------------------------------------------
 def make_images(out):
@@ -991,6 +1109,8 @@ def make_images(out):
     for b, (name, c) in enumerate(COLOURS, start=1):
         out.png("color_Btn_%d.png" % b, colour_key(c, False))
         out.png("color_Btn_Down_%d.png" % b, colour_key(c, True))
+    for b, (name, _) in enumerate(COLOURS, start=1):
+        out.png("Colour_Mark_%d.png" % b, colour_mark(name))
     for n, (name, e) in enumerate(COLOUR_OBJECTS, start=1):
         out.png("img_color_Used_%d.png" % n, soft_shadow(fit(emoji(e), *COLOR_PICTURE, margin=8), 5, (0, 4), 70))
 
