@@ -3,7 +3,7 @@
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
-#include "bridge/admob_helper.h"
+#include "bridge/host_calls.h"
 
 namespace {
 

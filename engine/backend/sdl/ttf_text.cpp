@@ -1,8 +1,6 @@
 // Text metrics read from the fonts.
 #include "engine/backend/sdl/ttf_text.h"
 
-#include <memory>
-
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 
@@ -49,10 +47,6 @@ std::optional<Size> TtfTextMeasurer::measure(const std::string& fontFile, int po
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return std::nullopt;
     return Size{static_cast<float>(w), static_cast<float>(h)};
-}
-
-void installTtfTextMeasurer() {
-    setTextMeasurer(std::make_unique<TtfTextMeasurer>());
 }
 
 }  // namespace engine::sdl
