@@ -9,6 +9,7 @@
 
 #include "app/scene_helpers.h"
 #include "engine/platform/keys.h"
+#include "engine/render/text_measurer.h"
 
 namespace {
 
@@ -27,30 +28,54 @@ struct SlotLayout {
     float scale = 1.0f;
 };
 
-// A word keeps the slots at 506 + 65 j when its letters, so placed, neither
-// touch each other nor leave the screen. A longer or wider word is spaced
-// evenly so that no two letters touch, and centred in the room between the
-// picture and the screen's right edge on the same line; when that room is
-// too small, its letters are drawn smaller.
-SlotLayout layoutSlots(const float widths[], int count, float roomLeft, float roomRight) {
+// How one slot's capital is measured: its box's width, and its ink from the
+// box's left edge (no ink for a space).
+struct SlotMetrics {
+    float width = 0.0f;
+    engine::InkSpan ink;
+    bool inked = false;
+};
+
+// True when the drawn letters, standing at x[], keep clear of each other:
+// each letter's ink ends before the next letter's ink begins (a space has
+// none, so the letters on either side of it are compared).
+bool inkKeepsClear(const SlotMetrics slots[], const float x[], int count) {
+    bool seen = false;
+    float lastRight = 0.0f;
+    for (int j = 0; j < count; ++j) {
+        if (!slots[j].inked) continue;
+        const float boxLeft = x[j] - slots[j].width * 0.5f;
+        if (seen && boxLeft + slots[j].ink.left <= lastRight) return false;
+        lastRight = boxLeft + slots[j].ink.right;
+        seen = true;
+    }
+    return true;
+}
+
+// A word keeps the slots at 506 + 65 j when its letters, so placed, keep
+// clear of each other (by their drawn ink) and their boxes stay on the
+// screen. A longer or wider word is spaced evenly so that no two letters'
+// boxes touch, and centred in the room between the picture and the screen's
+// right edge on the same line; when that room is too small, its letters are
+// drawn smaller.
+SlotLayout layoutSlots(const SlotMetrics slots[], int count, float roomLeft, float roomRight) {
     SlotLayout out;
     bool fits = true;
     for (int j = 0; j < count; ++j) {
         out.x[j] = kSlotX + kSlotStep * static_cast<float>(j);
-        if (out.x[j] - widths[j] * 0.5f < roomLeft || out.x[j] + widths[j] * 0.5f > roomRight)
-            fits = false;
-        if (j > 0 && kSlotStep <= (widths[j - 1] + widths[j]) * 0.5f) fits = false;
+        const float half = slots[j].width * 0.5f;
+        if (out.x[j] - half < roomLeft || out.x[j] + half > roomRight) fits = false;
     }
-    if (fits || count == 0) return out;
+    if (count == 0 || (fits && inkKeepsClear(slots, out.x, count))) return out;
 
     float step = kSlotStep;
     for (int j = 1; j < count; ++j)
-        step = std::max(step, (widths[j - 1] + widths[j]) * 0.5f + kSlotGap);
+        step = std::max(step, (slots[j - 1].width + slots[j].width) * 0.5f + kSlotGap);
     const float span =
-        step * static_cast<float>(count - 1) + (widths[0] + widths[count - 1]) * 0.5f;
+        step * static_cast<float>(count - 1) + (slots[0].width + slots[count - 1].width) * 0.5f;
     out.scale = std::min(1.0f, (roomRight - roomLeft) / span);
     const float first =
-        (roomLeft + roomRight - span * out.scale) * 0.5f + widths[0] * 0.5f * out.scale;
+        (roomLeft + roomRight - span * out.scale) * 0.5f + slots[0].width * 0.5f * out.scale;
     for (int j = 0; j < count; ++j) out.x[j] = first + step * out.scale * static_cast<float>(j);
     return out;
 }
@@ -90,7 +115,7 @@ void Phase_2::buildContent() {
     logWord();
 
     // Each slot is measured as the capital that spelling it shows.
-    float widths[kWordCapacity] = {};
+    SlotMetrics metrics[kWordCapacity] = {};
     for (int j = 0; j < word_length; ++j) {
         engine::Label* slot =
             engine::Label::createWithTTF(std::string(1, word_buffer[j]), kb::kFont, kb::kFontSize);
@@ -101,14 +126,17 @@ void Phase_2::buildContent() {
         slot->setColor(engine::colors::black);
         const char capital =
             static_cast<char>(std::toupper(static_cast<unsigned char>(word_buffer[j])));
-        slot->setString(std::string(1, capital));
-        widths[j] = slot->contentSize().width;
+        const std::string shown(1, capital);
+        slot->setString(shown);
+        metrics[j].width = slot->contentSize().width;
+        metrics[j].inked = capital != ' ';
+        if (metrics[j].inked) metrics[j].ink = engine::measureInk(kb::kFont, kb::kFontSize, shown);
         slot->setString(std::string(1, word_buffer[j]));
     }
     float roomLeft = play_area::kMonitorScreen.minX();
     if (picture) roomLeft = picture->position().x + picture->contentSize().width * 0.5f;
     const SlotLayout layout =
-        layoutSlots(widths, word_length, roomLeft + play_area::kWordMargin,
+        layoutSlots(metrics, word_length, roomLeft + play_area::kWordMargin,
                     play_area::kMonitorScreen.maxX() - play_area::kWordMargin);
     slot_scale = layout.scale;
     for (int j = 0; j < word_length; ++j) {
