@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/family_options.h"
 #include "app/scene_helpers.h"
 #include "engine/platform/keys.h"
 #include "engine/render/text_measurer.h"
@@ -21,6 +22,17 @@ constexpr float kSlotStep = 65.0f;
 constexpr float kSlotY = 539.0f;
 // Least room between two neighbouring letters of a re-spaced word.
 constexpr float kSlotGap = 6.0f;
+
+// Read aloud: the word once the previous word's own sound has ended (it
+// starts 0.2 s before this scene and lasts up to 1.5 s), then its number of
+// letters once the word has been said.
+constexpr float kWordSpokenAt = 1.3f;
+constexpr float kCountSpokenAt = 2.9f;
+// Letter slots: a faint line under each empty slot, drawn in the word's font
+// and narrowed so that neighbouring lines stay apart.
+constexpr const char* kSlotOutline = "_";
+constexpr float kSlotOutlineWidth = 0.7f;
+constexpr engine::Color3B kSlotOutlineColour{205, 205, 215};
 
 // Where the slots of a word stand and how large they are drawn.
 struct SlotLayout {
@@ -145,9 +157,41 @@ void Phase_2::buildContent() {
         letter_slots[j]->setScaleX(slot_scale);
         letter_slots[j]->setScaleY(0.0f);
     }
+    const engine::FamilyOptions options = familyOptions();
+    if (options.letterSlots) addSlotOutlines(layout.x);
     setTypedCount(0);
     typed_text.clear();
     fillSpaces();
+    if (options.readAloud) sayWordAndLength();
+}
+
+// A faint outline under every slot that a letter will fill (none for a
+// space), shown while its slot is empty.
+void Phase_2::addSlotOutlines(const float x[]) {
+    for (int j = 0; j < word_length; ++j) {
+        if (word_buffer[j] == ' ') continue;
+        engine::Label* outline =
+            engine::Label::createWithTTF(kSlotOutline, kb::kFont, kb::kFontSize);
+        slot_outlines[j] = outline;
+        if (!outline) continue;
+        addChild(outline, 0);
+        outline->setAnchorPoint({0.5f, 0.0f});
+        outline->setColor(kSlotOutlineColour);
+        outline->setPosition(x[j], kSlotY);
+        outline->setScaleX(slot_scale * kSlotOutlineWidth);
+        outline->setScaleY(slot_scale);
+    }
+}
+
+// The word ("Latter_name_%d.mp3"), then how many letters it has
+// ("Number_name_%d.mp3"; a space is no letter).
+void Phase_2::sayWordAndLength() {
+    const int letters = static_cast<int>(
+        std::count_if(word_buffer, word_buffer + word_length, [](char c) { return c != ' '; }));
+    const std::string word = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
+    const std::string count = play_area::numbered("Number_name_%d.mp3", letters);
+    play_area::runAfter(this, kWordSpokenAt, [word] { playSound(word); });
+    play_area::runAfter(this, kCountSpokenAt, [count] { playSound(count); });
 }
 
 // A letter key on a keyboard plays the on-screen key of that letter.
@@ -205,6 +249,7 @@ void Phase_2::fillSpaces() {
 // Sets slot t's text and pops its vertical scale from 0 with a bounce.
 void Phase_2::showSlot(int t, const std::string& text) {
     if (t < 0 || t >= word_length || !letter_slots[t]) return;
+    if (slot_outlines[t]) slot_outlines[t]->setVisible(false);
     letter_slots[t]->setString(text);
     letter_slots[t]->runAction(
         engine::act::easeElasticOut(engine::act::scaleTo(0.5f, slot_scale), 0.5f));
@@ -214,6 +259,7 @@ void Phase_2::showSlot(int t, const std::string& text) {
 void Phase_2::resetWord() {
     typed_text.clear();
     for (int j = 0; j < word_length; ++j) {
+        if (slot_outlines[j]) slot_outlines[j]->setVisible(true);
         if (!letter_slots[j]) continue;
         letter_slots[j]->stopAllActions();
         letter_slots[j]->setScaleY(0.0f);
