@@ -1,9 +1,6 @@
 // activities/colour_quiz.cpp - the colour quiz.
 #include "activities/colour_quiz.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "app/family_options.h"
 #include "app/globals.h"
 #include "app/scene_helpers.h"
@@ -20,12 +17,14 @@ constexpr Vec2 kButtonPositions[Phase_8::kButtonCount] = {
 constexpr float kButtonScale = 0.9f;
 constexpr Vec2 kPicturePosition{520, 588};
 
-// The colour of each button, 1 to 10, as its mark's image names it.
-constexpr const char* kColourNames[Phase_8::kButtonCount] = {
-    "Orange", "Pink", "Purple", "Red", "Brown", "White", "Yellow", "Black", "Green", "Blue"};
-constexpr const char* kMarkImage = "Colour_Mark_%s.png";
-// A mark is drawn this many points across at most, in the middle of its paint.
-constexpr float kMarkSize = 34.0f;
+// The mark of each button's colour, 1 to 10 (orange, pink, purple, red,
+// brown, white, yellow, black, green, blue): a shape of its own, drawn in
+// the word font in black, or white on the black paint.
+constexpr const char* kColourMarks[Phase_8::kButtonCount] = {"+", "*", "#", "?", "=",
+                                                             "$", "!", "@", "%", "&"};
+constexpr int kBlackPaint = 8;
+constexpr const char* kMarkFont = "Bobbleboddy.ttf";
+constexpr float kMarkFontSize = 54.0f;
 
 // Taps are locked this long after a right and after a wrong answer.
 constexpr float kRightLockSeconds = 2.5f;
@@ -88,20 +87,18 @@ void Phase_8::buildContent() {
 }
 
 // A mark on each button's paint, so that a colour can be told by its shape
-// too; a mark whose image is missing shows the missing-image placeholder.
+// too.
 void Phase_8::addColourMarks() {
     for (int k = 0; k < kButtonCount; ++k) {
         engine::Sprite* button = colour_buttons[k];
         if (!button) continue;
-        char file[64];
-        std::snprintf(file, sizeof file, kMarkImage, kColourNames[k]);
-        const engine::Size size = button->contentSize();
-        engine::Sprite* mark =
-            createSprite(button, file, {size.width / 2.0f, size.height / 2.0f}, 0, 1.0f, 1.0f);
+        engine::Label* mark =
+            engine::Label::createWithTTF(kColourMarks[k], kMarkFont, kMarkFontSize);
         if (!mark) continue;
-        const engine::Size own = mark->contentSize();
-        const float largest = std::max(own.width, own.height);
-        if (largest > 0.0f) mark->setScale(std::min(1.0f, kMarkSize / largest));
+        button->addChild(mark, 0);
+        const engine::Size size = button->contentSize();
+        mark->setPosition(size.width / 2.0f, size.height / 2.0f);
+        mark->setColor(k + 1 == kBlackPaint ? engine::colors::white : engine::colors::black);
     }
 }
 

@@ -106,7 +106,7 @@ Phase_2* Phase_2::create() {
 
 // Steps of the build: keyboard, fresh order, cursor + 1, picture, slots.
 void Phase_2::buildContent() {
-    kb::build(this, key_sprites, key_points);
+    kb::build(this, key_sprites);
     word_count = kWords;
     question_order::drawOrder(Rand_No_Create, word_count);
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, word_count);

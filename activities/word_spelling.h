@@ -68,8 +68,7 @@ private:
     int typedCount() const;
     void setTypedCount(int count);
 
-    engine::Sprite* key_sprites[letter_keyboard::kKeyCapacity] = {};
-    engine::Vec2 key_points[letter_keyboard::kKeyCapacity] = {};
+    engine::Sprite* key_sprites[letter_keyboard::kKeyCount] = {};
     engine::Sprite* picture = nullptr;
     char word_buffer[kWordCapacity] = {};
     engine::Label* letter_slots[kWordCapacity] = {};

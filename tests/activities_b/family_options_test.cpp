@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include "tests/activities_b/activity_session.h"
@@ -222,7 +221,7 @@ TEST(LetterSlots, OutlineEachEmptySlot) {
         EXPECT_EQ(outline["visible"], true);
 }
 
-// The mark sprites of a dump, by the button (color_Btn_k.png, k = 1..10)
+// The marks of a dump, by the button (color_Btn_k.png, k = 1..10)
 // they are drawn on.
 std::map<int, json> marksByButton(const json& dump) {
     std::map<int, json> marks;
@@ -236,9 +235,10 @@ std::map<int, json> marksByButton(const json& dump) {
     return marks;
 }
 
-// Colour marks: each paint button carries the mark of its colour, small and
-// inside the button; off, the buttons carry nothing.
-TEST(ColourMarks, EachPaintButtonCarriesTheMarkOfItsColour) {
+// Colour marks: each paint button carries a mark of its own, in the middle
+// of its paint and distinct from every other; off, the buttons carry nothing. A
+// tap on a mark is a tap on its button.
+TEST(ColourMarks, EachPaintButtonCarriesAMarkOfItsOwn) {
     Session off(withOption(kColourMarks, false));
     openActivity(off, 7);
     EXPECT_TRUE(marksByButton(off.look()).empty());
@@ -248,52 +248,26 @@ TEST(ColourMarks, EachPaintButtonCarriesTheMarkOfItsColour) {
     const json dump = on.look();
     const std::map<int, json> marks = marksByButton(dump);
     ASSERT_EQ(marks.size(), 10u);
-    std::set<std::string> images;
+    std::set<std::string> shapes;
     for (const auto& [k, mark] : marks) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(mark.value("image", std::string()),
-                  std::string("Colour_Mark_") + kColours[k - 1] + ".png");
-        images.insert(mark.value("image", std::string()));
+        const std::string shape = mark.value("text", std::string());
+        EXPECT_FALSE(shape.empty());
+        shapes.insert(shape);
+        const bool onBlack = std::string(kColours[k - 1]) == "Black";
+        EXPECT_EQ(mark["color"], onBlack ? json::array({255, 255, 255}) : json::array({0, 0, 0}));
         const json button = findNode(dump, "image", "color_Btn_" + std::to_string(k) + ".png");
-        const json& b = button["box"];
-        const json& m = mark["box"];
-        EXPECT_GE(m[0].get<double>(), b[0].get<double>());
-        EXPECT_LE(m[0].get<double>() + m[2].get<double>(), b[0].get<double>() + b[2].get<double>());
-        EXPECT_GE(m[1].get<double>(), b[1].get<double>());
-        EXPECT_LE(m[1].get<double>() + m[3].get<double>(), b[1].get<double>() + b[3].get<double>());
-        EXPECT_LE(std::max(m[2].get<double>(), m[3].get<double>()), 34.0 * 0.9 + 1e-3)
-            << "small: at most 34 points across, at the button's scale";
+        // In the middle of its paint, and narrower than the button.
+        const Point mid = middle(mark), centre = middle(button);
+        EXPECT_NEAR(mid.first, centre.first, 1.0);
+        EXPECT_NEAR(mid.second, centre.second, 1.0);
+        EXPECT_LT(mark["box"][2].get<double>(), button["box"][2].get<double>() / 2);
     }
-    EXPECT_EQ(images.size(), 10u) << "a distinct mark for each colour";
-}
+    EXPECT_EQ(shapes.size(), 10u) << "a distinct mark for each colour";
 
-// Without the mark images the buttons carry the missing-image placeholder,
-// each named once in the log, and a tap on a mark still answers.
-TEST(ColourMarks, MissingMarkImagesShowThePlaceholder) {
-    namespace fs = std::filesystem;
-    const fs::path folder = tovimo::test::makeTempDir();
-    for (const fs::directory_entry& entry : fs::directory_iterator(tovimo::test::bundledAssets())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Colour_Mark_", 0) != 0)
-            fs::create_symlink(fs::absolute(entry.path()), folder / name);
-    }
-    RunOptions options = withOption(kColourMarks, true);
-    options.assetsDir = folder.string();
-    Session s(options);
-    openActivity(s, 7);
-    const json dump = s.look();
-    const std::map<int, json> marks = marksByButton(dump);
-    ASSERT_EQ(marks.size(), 10u);
-    const double from = s.now();
-    s.tap(middle(marks.at(3))).wait(0.3);
-    const RunResult run = s.run();
-
-    const std::vector<std::string> logs = logsFrom(run, 0.0);
-    for (const char* colour : kColours) {
-        const std::string line = std::string("Image \"Colour_Mark_") + colour +
-                                 ".png\" is missing or unreadable; using a placeholder";
-        EXPECT_EQ(std::count(logs.begin(), logs.end(), line), 1) << colour;
-    }
+    const double from = on.now();
+    on.tap(middle(marks.at(3))).wait(0.3);
+    const RunResult run = on.run();
     const std::vector<std::string> afterTap = logsFrom(run, from);
     EXPECT_TRUE(std::any_of(afterTap.begin(), afterTap.end(), [](const std::string& l) {
         return l.rfind("mg_Main->getTag()=", 0) == 0;
