@@ -1,13 +1,13 @@
 // engine/render/text_measurer.h - how the scene graph learns the size of text.
 //
 // Text is rasterised by the backend that draws it, so its metrics come from
-// there too: the backend installs a TextMeasurer (the SDL backend's reads the
-// TTF fonts: engine/backend/sdl/ttf_text.h). With none installed, or when
-// the measurer cannot use a font, the size is estimated: 0.6 em per
-// character (UTF-8 code point), 1.2 em high.
+// there too: the installed platform's TextMeasurer (engine/platform/platform.h;
+// the SDL backend's reads the TTF fonts: engine/backend/sdl/ttf_text.h)
+// sizes the text of labels and of the backend's own drawing alike. With
+// none installed, or when the measurer cannot use a font, the size is
+// estimated: 0.6 em per character (UTF-8 code point), 1.2 em high.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,8 +40,9 @@ public:
 };
 
 // Installs the measurer for every text measured from now on; null goes back
-// to the estimate.
-void setTextMeasurer(std::unique_ptr<TextMeasurer> measurer);
+// to the estimate. Not owned: it must outlive its installation.
+// installPlatform() calls it with the platform's measurer.
+void setTextMeasurer(TextMeasurer* measurer);
 
 // The size of `text` at `fontSize` points (rounded to whole points, at least
 // 1, for the measurer): the measurer's answer, else the estimate.

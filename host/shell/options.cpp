@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/float_text.h"
+
 namespace tovimo::shell {
 
 namespace {
@@ -60,6 +62,10 @@ template <class T>
 bool wholeNumber(std::string_view s, T& out) {
     auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+bool wholeNumber(std::string_view s, double& out) {
+    return engine::parseWholeDouble(s, out);
 }
 
 bool parseFrame(const std::string& s, int& w, int& h) {

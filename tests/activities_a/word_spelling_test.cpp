@@ -92,12 +92,9 @@ struct SlotInk {
     bool inked;
 };
 std::vector<SlotInk> standardSlotInk(const std::string& word) {
-    static const bool ready = [] {
-        engine::setAssetFolder(bundledAssets());
-        engine::sdl::installTtfTextMeasurer();
-        return true;
-    }();
-    (void)ready;
+    engine::setAssetFolder(bundledAssets());
+    engine::sdl::TtfTextMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
     std::vector<SlotInk> out;
     for (std::size_t j = 0; j < word.size(); ++j) {
         const std::string capital(1, static_cast<char>(std::toupper(word[j])));

@@ -70,7 +70,7 @@ protected:
     void tapButton(const SettingsPanel* panel, int tag) {
         engine::Node* item = menusByTag(panel).at(tag)->childByTag(tag);
         const engine::Rect box = item->worldBoundingBox();
-        const engine::Vec2 at = director().convertToUI({box.midX(), box.midY()});
+        const engine::Vec2 at = director().view().designToView({box.midX(), box.midY()});
         engine::EventDispatcher::instance().dispatchTouch(engine::TouchPhase::Began, at);
         engine::EventDispatcher::instance().dispatchTouch(engine::TouchPhase::Ended, at);
     }

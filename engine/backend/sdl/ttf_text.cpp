@@ -2,7 +2,6 @@
 #include "engine/backend/sdl/ttf_text.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "engine/system/file_utils.h"
@@ -109,10 +108,6 @@ std::optional<InkSpan> TtfTextMeasurer::inkSpan(const std::string& fontFile, int
         previous = cp;
     }
     return span;
-}
-
-void installTtfTextMeasurer() {
-    setTextMeasurer(std::make_unique<TtfTextMeasurer>());
 }
 
 }  // namespace engine::sdl
