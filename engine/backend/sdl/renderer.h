@@ -61,6 +61,10 @@ public:
     // drawable without letterboxing).
     SDL_Rect designBox() const;
 
+    // Draws one small quad where no frame will show it and flushes, so that
+    // the driver has set up its drawing before the first frame needs it.
+    void warmUp();
+
     // Clears to black and draws one frame of the director (scene, transition).
     void drawFrame(const FrameInfo& frame);
     // Draws one scene's nodes over what is there.
@@ -83,7 +87,8 @@ public:
     // Reads the current render target into a new opaque RGBA surface (caller
     // frees it).
     SDL_Surface* readPixels() const;
-    // Writes the current render target to a PNG file; false (logged) on failure.
+    // Writes the current render target to an opaque PNG file
+    // (engine/backend/sdl/png_write.h); false (logged) on failure.
     bool savePng(const std::string& file) const;
 
     // Frames drawn so far; textures are stamped with it.
