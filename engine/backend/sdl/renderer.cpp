@@ -154,7 +154,9 @@ void Renderer::drawFrame(const FrameInfo& frame) {
         // the scene's building freed goes back to the system.
         textures_.releaseUnusedSince(sweepFrame_);
         dropKeptImages();
+#if defined(__GLIBC__)
         malloc_trim(0);
+#endif
         pendingSweep_ = false;
     }
     ++frame_;
