@@ -59,7 +59,8 @@ bool writeRows(std::FILE* f, const SDL_Surface* rgba, std::vector<png_byte>& row
         const auto* src = static_cast<const png_byte*>(rgba->pixels) +
                           static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         for (int x = 0; x < w; ++x)
-            std::memcpy(&row[static_cast<std::size_t>(x) * 3], src + x * 4, 3);
+            std::memcpy(&row[static_cast<std::size_t>(x) * 3],
+                        src + static_cast<std::ptrdiff_t>(x) * 4, 3);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
