@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +43,10 @@ public:
     TextureCache& textures() { return textures_; }
 
     // The design size the output is mapped from (the owner sets the view's).
-    void setDesignSize(Size design) { design_ = design; }
+    void setDesignSize(Size design) {
+        assert(design.width > 0 && design.height > 0 && "Renderer: an empty design size");
+        design_ = design;
+    }
     Size designSize() const { return design_; }
     // Pixel size of the current render target (with letterboxing, of the
     // design's box on the window).
