@@ -5,6 +5,7 @@
 
 #include "app/family_options.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/backend/sdl/window_loop.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
@@ -450,10 +451,8 @@ bool DesktopHost::handleEvent(const SDL_Event& e, const std::function<Vec2(Vec2)
                 move(mouseAt(e.motion.x, e.motion.y));
             return true;
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                e.key.keysym.sym == SDLK_AC_BACK) {
-                back();
-            }
+            // The window's own key map says which keys are the back key.
+            if (engine::sdl::keyCodeFor(e.key.keysym.sym) == engine::KeyCode::Back) back();
             return true;
         case SDL_FINGERDOWN:
             // The first finger presses like the mouse; further fingers are ignored.
