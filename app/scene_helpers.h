@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "bridge/admob_helper.h"
+#include "bridge/host_calls.h"
 #include "engine/engine.h"
 
 // --- free helpers -------------------------------------------------------------

@@ -37,14 +37,14 @@
 #include <string>
 #include <vector>
 
-#include "activities/phase_1.h"
-#include "activities/phase_2.h"
-#include "activities/phase_3.h"
-#include "activities/phase_4.h"
-#include "activities/phase_5.h"
-#include "activities/phase_6.h"
-#include "activities/phase_8.h"
-#include "bridge/admob_helper.h"
+#include "activities/colour_quiz.h"
+#include "activities/counting_quiz.h"
+#include "activities/letter_keyboard.h"
+#include "activities/number_keyboard.h"
+#include "activities/number_word_quiz.h"
+#include "activities/picture_quiz.h"
+#include "activities/word_spelling.h"
+#include "bridge/host_calls.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/texture_cache.h"
@@ -128,9 +128,9 @@ bool startGame(Clock::time_point processStart) {
             .string();
     engine::setAssetFolder(TOVIMO_ASSETS_DIR);
     engine::SettingsStore::instance()->open(data);
-    engine::GLView::setDefaultFrameSize({1024, 768});
     // Labels measured with the fonts' metrics, as the shell measures them.
-    engine::sdl::installTtfTextMeasurer();
+    static engine::sdl::TtfTextMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
     std::string error;
     g.hostStarted = startHost(error);
     if (!g.hostStarted) {
@@ -166,7 +166,7 @@ engine::Node* layerOf(engine::Scene* scene) {
 
 // A tap at a design-space point, through the same path as a finger.
 void tapAt(engine::Vec2 world) {
-    const engine::Vec2 view = Director::instance().openGLView()->designToView(world);
+    const engine::Vec2 view = Director::instance().view().designToView(world);
     auto& events = engine::EventDispatcher::instance();
     events.dispatchTouch(engine::TouchPhase::Began, view);
     events.dispatchTouch(engine::TouchPhase::Ended, view);

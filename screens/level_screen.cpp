@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
-#include "activities/phase_1.h"
-#include "activities/phase_2.h"
-#include "activities/phase_3.h"
-#include "activities/phase_4.h"
-#include "activities/phase_5.h"
-#include "activities/phase_6.h"
-#include "activities/phase_8.h"
+#include "activities/colour_quiz.h"
+#include "activities/counting_quiz.h"
+#include "activities/letter_keyboard.h"
+#include "activities/number_keyboard.h"
+#include "activities/number_word_quiz.h"
+#include "activities/picture_quiz.h"
+#include "activities/word_spelling.h"
 #include "app/globals.h"
 #include "app/scene_helpers.h"
 #include "screens/main_screen.h"

@@ -1,4 +1,5 @@
-// engine/platform/keys.h - the one key map of scripted input.
+// engine/platform/keys.h - the one key map: names of scripted input, and
+// the letter and digit keys every backend and activity uses.
 //
 // Names a script (or anything else that feeds input by name) may press:
 // "back" (also "escape"), "menu", "enter", "space", "left", "right", "up",
@@ -22,5 +23,14 @@ struct NamedKey {
 
 // The key a name stands for; nullopt when there is none.
 std::optional<NamedKey> keyForName(const std::string& name);
+
+// The letter key for index 0 (A) to 25 (Z); KeyCode::None outside that.
+KeyCode letterKey(int index);
+// The digit key for 0 to 9; KeyCode::None outside that.
+KeyCode digitKey(int digit);
+// The letter a key stands for, 0 (A) to 25 (Z); -1 for any other key.
+int letterIndex(KeyCode code);
+// The digit a key stands for, 0 to 9; -1 for any other key.
+int digitOf(KeyCode code);
 
 }  // namespace engine

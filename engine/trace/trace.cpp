@@ -9,13 +9,13 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "engine/core/float_text.h"
 #include "engine/system/text_format.h"
 
 namespace engine::trace {
@@ -403,9 +403,7 @@ void appendNum(std::string& out, double v) {
         return;
     }
     if (appendShortFixed(out, v)) return;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
+    out += shortestText(v);
 }
 
 std::string num(double v) {
@@ -418,9 +416,7 @@ std::string num(double v) {
 std::string numFloat(float v) {
     if (!std::isfinite(v)) return "null";
     if (v == 0.0f) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return shortestText(v);
 }
 
 std::string boolean(bool b) {

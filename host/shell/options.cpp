@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/float_text.h"
+
 namespace tovimo::shell {
 
 namespace {
@@ -25,14 +27,18 @@ constexpr const char* kHelp =
     "  --assets DIR        load pictures and sounds from DIR; default $TOVIMO_ASSETS,\n"
     "                      else the installed or the repository's assets\n"
     "  --frame WxH         the window (or headless screen) in pixels; default 1024x768\n"
-    "  --host NAME         the Java host class the game calls:\n"
-    "                        desktop   the window's default: exit dialog, and a\n"
-    "                                  parental gate before share, rate, more games\n"
+    "  --host NAME         the host the game calls:\n"
+    "                        desktop   the window's default, built in: exit dialog,\n"
+    "                                  a parental gate before share, rate, more\n"
+    "                                  games, and the parents' corner\n"
     "                        demo      desktop plus what the phone's host shows:\n"
     "                                  a banner and full-screen ad cards\n"
-    "                        scripted  the headless default: records each call\n"
-    "                        empty, throwing, none   for tests (no methods, every\n"
-    "                                  call throws, no Java VM at all)\n"
+    "                        scripted  a Java class that records each call (the\n"
+    "                                  headless default where its jar is there,\n"
+    "                                  else desktop)\n"
+    "                        empty, throwing, none   for tests (Java classes with\n"
+    "                                  no methods or whose every call throws; no\n"
+    "                                  host at all)\n"
     "  --log               also write the debug log to standard error (as does\n"
     "                      TOVIMO_LOG=1); otherwise it goes to the trace only\n"
     "  --headless          no window, no sound: needs --script\n"
@@ -49,17 +55,21 @@ constexpr const char* kHelp =
     "  Escape, Backspace   back (on the main screen: asks whether to leave)\n"
     "  F11                 full screen on and off\n"
     "  a-z, 0-9            press the same key in the letter and number games\n"
-    "                      (0 is 10 in the quizzes)\n"
+    "                      (0 is 10)\n"
     "  closing the window  saves and quits\n"
     "\n"
     "Headless scripts, their commands and the trace: docs/headless.md\n"
-    "Exit codes: 0 done, 1 could not start (no display, no Java VM), 2 bad option\n"
-    "or script line, 3 the trace could not be written (a full disk).\n";
+    "Exit codes: 0 done, 1 could not start (no display, or a Java host's VM),\n"
+    "2 bad option or script line, 3 the trace could not be written (a full disk).\n";
 
 template <class T>
 bool wholeNumber(std::string_view s, T& out) {
     auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+bool wholeNumber(std::string_view s, double& out) {
+    return engine::parseWholeDouble(s, out);
 }
 
 bool parseFrame(const std::string& s, int& w, int& h) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "bridge/admob_helper.h"
+#include "bridge/host_calls.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/trace/trace.h"
 #include "tests/support/headless_run.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "bridge/admob_helper.h"
+#include "bridge/host_calls.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"

@@ -1,9 +1,9 @@
 // engine/backend/sdl/renderer.h - draws frames of the scene graph with SDL2.
 //
 // Works on any SDL_Renderer: a window's (GL under X11 or offscreen), or the
-// software renderer on a surface for screenshots. The design space (1024 x 768
-// by default, origin bottom left) is stretched over the whole output with the
-// exact-fit scale: x * w / dw, (dh - y) * h / dh.
+// software renderer on a surface for screenshots. The design space (the
+// view's design size, origin bottom left) is stretched over the whole output
+// with the exact-fit scale: x * w / dw, (dh - y) * h / dh.
 //
 // Promises:
 // - Each DrawCommand of a RenderList becomes one SDL_RenderGeometry call with
@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "engine/backend/sdl/texture_cache.h"
 #include "engine/director/director.h"
 #include "engine/render/render_list.h"
+#include "engine/view/view.h"
 
 namespace engine::sdl {
 
@@ -40,8 +42,11 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     TextureCache& textures() { return textures_; }
 
-    // The design size the output is mapped from (the view's, else 1024 x 768).
-    void setDesignSize(Size design) { design_ = design; }
+    // The design size the output is mapped from (the owner sets the view's).
+    void setDesignSize(Size design) {
+        assert(design.width > 0 && design.height > 0 && "Renderer: an empty design size");
+        design_ = design;
+    }
     Size designSize() const { return design_; }
     // Pixel size of the current render target (with letterboxing, of the
     // design's box on the window).
@@ -60,6 +65,10 @@ public:
     // drawable without letterboxing).
     SDL_Rect designBox() const;
 
+    // Draws one small quad where no frame will show it and flushes, so that
+    // the driver has set up its drawing before the first frame needs it.
+    void warmUp();
+
     // Clears to black and draws one frame of the director (scene, transition).
     void drawFrame(const FrameInfo& frame);
     // Draws one scene's nodes over what is there.
@@ -68,7 +77,9 @@ public:
     void drawList(const RenderList& list);
     // Fills a design-space rectangle with a colour (alpha-blended).
     void fillRect(const Rect& design, Color4B color);
-    // Size in design points of `text` at `fontSize` points in `fontFile`.
+    // Size in design points of `text` at `fontSize` points in `fontFile`:
+    // what the installed text measurer says (engine/render/text_measurer.h),
+    // the same size a label of that text has.
     Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
     // Draws `text` centred on `centre` (design space), tinted with `color`.
     void drawText(const std::string& fontFile, float fontSize, const std::string& text, Vec2 centre,
@@ -80,7 +91,8 @@ public:
     // Reads the current render target into a new opaque RGBA surface (caller
     // frees it).
     SDL_Surface* readPixels() const;
-    // Writes the current render target to a PNG file; false (logged) on failure.
+    // Writes the current render target to an opaque PNG file
+    // (engine/backend/sdl/png_write.h); false (logged) on failure.
     bool savePng(const std::string& file) const;
 
     // Frames drawn so far; textures are stamped with it.
@@ -100,7 +112,7 @@ private:
 
     SDL_Renderer* renderer_;
     TextureCache textures_;
-    Size design_{1024, 768};
+    Size design_ = kDefaultDesignSize;
     uint64_t frame_ = 1;
     int drawCalls_ = 0;
     std::vector<SDL_Vertex> vertices_;

@@ -91,6 +91,23 @@ SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixe
     return it->second.texture;
 }
 
+bool TextureCache::adoptImage(const std::string& file, SDL_Surface* surface, uint64_t frame) {
+    if (!surface) return false;
+    const std::string id = textureCacheKey(TextureKey{TextureKey::Kind::Image, file, {}, 0.0f}, 0);
+    if (textures_.count(id)) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    // A texture that cannot be made now is made (or reported) on first use.
+    if (!tex) return false;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    ++made_;
+    textures_.emplace(id, Entry{tex, frame, false});
+    return true;
+}
+
 std::size_t TextureCache::releaseUnusedSince(uint64_t frame) {
     std::size_t released = 0;
     for (auto it = textures_.begin(); it != textures_.end();) {
@@ -207,14 +224,6 @@ SDL_Texture* TextureCache::renderText(const std::string& fontFile, int pixelSize
     SDL_FreeSurface(s);
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return tex;
-}
-
-Size TextureCache::measureText(const std::string& fontFile, int pixelSize,
-                               const std::string& text) {
-    TTF_Font* f = font(fontFile, std::clamp(pixelSize, 1, kMaxTextPixelSize));
-    int w = 0, h = 0;
-    if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return {};
-    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 }  // namespace engine::sdl

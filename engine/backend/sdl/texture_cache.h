@@ -37,6 +37,11 @@ public:
     // rasterised at the size it is shown.
     SDL_Texture* get(const TextureKey& key, uint64_t frame, float pixelScale = 1.0f);
 
+    // Makes the texture of image `file` from `surface` (decoded ahead; taken
+    // over and freed), stamped with `frame`, unless there is one already.
+    // True when a texture was made.
+    bool adoptImage(const std::string& file, SDL_Surface* surface, uint64_t frame);
+
     // Releases every texture whose last use is before `frame`. Returns how many.
     std::size_t releaseUnusedSince(uint64_t frame);
     // Releases everything (fonts included).
@@ -46,10 +51,6 @@ public:
     std::size_t made() const { return made_; }
     // True when the texture of `key` is a placeholder for a broken image.
     bool isPlaceholder(const TextureKey& key) const;
-
-    // Width and height in pixels of `text` in `fontFile` at `pixelSize`;
-    // {0, 0} when the font cannot be opened.
-    Size measureText(const std::string& fontFile, int pixelSize, const std::string& text);
 
 private:
     struct Entry {

@@ -1,0 +1,157 @@
+// activities/number_word_quiz.cpp - the number-word quiz, and the big number keys it
+// shares with the counting quiz.
+#include "activities/number_word_quiz.h"
+
+#include "app/family_options.h"
+#include "app/globals.h"
+#include "app/scene_helpers.h"
+#include "engine/platform/keys.h"
+
+namespace {
+
+using engine::Vec2;
+
+// Where each big number key stands: 1-5 in the upper row, 6-10 in the lower.
+constexpr Vec2 kKeyPositions[number_keys::kCount] = {
+    {220, 286}, {368, 286}, {520, 285}, {678, 288}, {826, 286},
+    {192, 203}, {348, 206}, {509, 203}, {671, 205}, {830, 210},
+};
+constexpr Vec2 kKeyFirstPosition{512, 384};
+constexpr float kKeyScale = 0.95f;
+
+constexpr Vec2 kWordPosition{525, 591};
+constexpr float kWordFontSize = 150.0f;
+constexpr const char* kFont = "Bobbleboddy.ttf";
+
+// A right tap is followed by the next question this long after it.
+constexpr float kAdvanceDelaySeconds = 0.71f;
+// Each half of the word's turn over (to the mirror image and back).
+constexpr float kTurnHalfSeconds = 0.3f;
+
+// With read aloud, the first question is spoken once the scene has faded in.
+constexpr float kFirstQuestionSpokenAt = 1.0f;
+
+constexpr const char* kNumberSound = "Number_name_%d.mp3";
+constexpr const char* kRightSound = "Correct.mp3";
+constexpr const char* kWrongSound = "TryAgain.mp3";
+
+}  // namespace
+
+namespace number_keys {
+
+// "big_main_number_%d.png" with n.
+std::string restImage(int n) {
+    return play_area::numbered("big_main_number_%d.png", n);
+}
+
+// "big_main_number__down_%d.png" with n (two underscores before "down").
+std::string pressedImage(int n) {
+    return play_area::numbered("big_main_number__down_%d.png", n);
+}
+
+// Adds the keys in number order; each starts at the middle and is then moved.
+void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]) {
+    for (int k = 0; k < kCount; ++k) {
+        keys[k] = createSprite(layer, restImage(k + 1), kKeyFirstPosition, 0, 1.0f, 1.0f);
+        if (!keys[k]) continue;
+        keys[k]->setScale(kKeyScale);
+        keys[k]->setPosition(kKeyPositions[k]);
+    }
+}
+
+}  // namespace number_keys
+
+// A digit key plays the on-screen number: 1 to 9, and 0 for 10.
+void NumberKeysActivity::onKeyReleased(engine::KeyCode code) {
+    const int digit = engine::digitOf(code);
+    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
+    PlayAreaFrame::onKeyReleased(code);
+}
+
+// Every key whose box holds the touch reacts, in index order.
+void NumberKeysActivity::onActivityTouch() {
+    for (int k = 0; k < number_keys::kCount; ++k) {
+        if (isHit(key_sprites[k])) pressKey(k);
+    }
+}
+
+// Tells the frame which panel global to fill and how to log ended touches.
+Phase_5::Phase_5() : NumberKeysActivity({&setting_panelphase5, EndedTouchLog::Vec2}) {}
+
+// A new scene holding one Phase_5 layer.
+engine::Scene* Phase_5::createScene() {
+    return scene_conventions::createSceneWith<Phase_5>("Phase_5");
+}
+
+// A new autoreleased layer, or null when its creation fails.
+Phase_5* Phase_5::create() {
+    return engine::createNode<Phase_5>();
+}
+
+// Keys, a fresh order, the cursor wrapped (not advanced), the pulsing word.
+void Phase_5::buildContent() {
+    number_keys::addKeys(this, key_sprites);
+
+    question_count = kQuestionCount;
+    question_order::drawOrder(Rand_No_Create, question_count);
+    phas_2_Value = question_order::wrapCursor(phas_2_Value, question_count);
+
+    word_label = engine::Label::createWithTTF(No_used[currentKey()], kFont, kWordFontSize);
+    if (word_label) {
+        addChild(word_label, 0);
+        word_label->setPosition(kWordPosition);
+        word_label->setColor(engine::colors::black);
+        word_label->runAction(play_area::pulseForever());
+    }
+    if (familyOptions().readAloud) {
+        // Unless a right tap has moved the quiz on by then.
+        const int question = phas_2_Value;
+        play_area::runAfter(this, kFirstQuestionSpokenAt, [this, question] {
+            if (phas_2_Value == question)
+                playSound(play_area::numbered(kNumberSound, currentKey() + 1));
+        });
+    }
+}
+
+// The flash, then the right or wrong answer; the quiz never locks taps.
+void Phase_5::pressKey(int k) {
+    const int n = k + 1;
+    flashPressedImage(key_sprites[k], number_keys::pressedImage(n), number_keys::restImage(n));
+    if (k == currentKey()) {
+        setParticle(this, play_area::kScreenCentre);
+        playSound(kRightSound);
+        engine::NodeHandle self(this);
+        play_area::runAfter(this, kAdvanceDelaySeconds, [self] {
+            if (auto* layer = static_cast<Phase_5*>(self.get())) layer->advance();
+        });
+    } else {
+        playSound(kWrongSound);
+    }
+}
+
+// Moves the cursor on, speaks the new number, then turns the word over to it.
+void Phase_5::advance() {
+    phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
+    playSound(play_area::numbered(kNumberSound, currentKey() + 1));
+    if (!word_label) return;
+
+    // The text is read when the label is mirrored, from the cursor as it is
+    // then, so a second right tap in between shows its own word.
+    engine::NodeHandle self(this);
+    engine::NodeHandle label(word_label);
+    word_label->stopAllActions();
+    word_label->runAction(engine::act::seq(
+        engine::act::scaleTo(kTurnHalfSeconds, -1.0f, 1.0f), engine::act::call([self, label] {
+            auto* layer = static_cast<Phase_5*>(self.get());
+            auto* text = static_cast<engine::Label*>(label.get());
+            if (layer && text) text->setString(No_used[layer->currentKey()]);
+        }),
+        engine::act::scaleTo(kTurnHalfSeconds, 1.0f, 1.0f), engine::act::call([label] {
+            if (auto* node = label.get()) node->runAction(play_area::pulseForever());
+        })));
+}
+
+// The current question's key index; a cursor outside the order reads as 0.
+int Phase_5::currentKey() const {
+    return Rand_No_Create[question_order::wrapCursor(phas_2_Value, question_count)];
+}

@@ -1,0 +1,79 @@
+// activities/number_word_quiz.h - activity 5, the number-word quiz.
+//
+// The monitor shows a number word from "One" to "Ten" and the child taps the
+// matching key among ten big number keys. A right tap throws the particle
+// burst and plays "Correct.mp3"; 0.71 s later the shared cursor phas_2_Value
+// moves on (wrapping 9 -> 0), the new number is spoken and the word turns
+// over to show it. A wrong tap plays "TryAgain.mp3". Every key flashes its
+// pressed image for 0.2 s. This quiz never locks taps. The order is shuffled
+// once per scene; entering the scene does not advance phas_2_Value (it only
+// wraps a value of 10 or more to 0).
+//
+// With the family option read aloud, the first question's number is spoken
+// too, once the scene has faded in (the next ones are spoken anyway).
+//
+// The ten big number keys (positions, images, scale) are shared with the
+// counting quiz through number_keys below.
+#pragma once
+
+#include <string>
+
+#include "activities/play_area_frame.h"
+#include "activities/question_order.h"
+
+namespace number_keys {
+
+// Number of big number keys, for the numbers 1 to 10.
+inline constexpr int kCount = 10;
+// Room of a key array (only the first kCount entries are used).
+inline constexpr int kRoom = 50;
+
+// The at-rest and pressed images of the key of number n.
+std::string restImage(int n);
+std::string pressedImage(int n);
+// Adds the ten keys to `layer` in number order: at-rest image, z-order 0,
+// first at (512, 384), then moved to the key's position, scale 0.95.
+void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]);
+
+}  // namespace number_keys
+
+// What the two quizzes of the big number keys share: the keys, a digit key
+// that plays its on-screen key (1 to 9, and 0 for 10) and a touch test that
+// hands every key under the finger, in number order, to pressKey.
+class NumberKeysActivity : public PlayAreaFrame, public QuestionOrderMembers {
+protected:
+    explicit NumberKeysActivity(PlayAreaConfig config) : PlayAreaFrame(config) {}
+
+    void onKeyReleased(engine::KeyCode code) override;
+    void onActivityTouch() override;
+    // What a tap on key k (number k + 1) does.
+    virtual void pressKey(int k) = 0;
+
+    engine::Sprite* key_sprites[number_keys::kRoom] = {};  // index k: number k + 1
+};
+
+class Phase_5 : public NumberKeysActivity {
+public:
+    Phase_5();
+    // A new scene holding one Phase_5 layer.
+    static engine::Scene* createScene();
+    // A new autoreleased layer, or null when its creation fails.
+    static Phase_5* create();
+
+    // Questions per round: the numbers 1 to 10.
+    static constexpr int kQuestionCount = 10;
+
+protected:
+    void buildContent() override;
+    // Flash, then judge the tap on key k against the current question.
+    void pressKey(int k) override;
+
+private:
+    // 0.71 s after a right tap: next question, spoken, then the word turns.
+    void advance();
+    // The key index of the current question (the cursor is read guarded).
+    int currentKey() const;
+
+    engine::Label* word_label = nullptr;  // word of the current question
+    int question_count = 0;               // always kQuestionCount once built
+};
