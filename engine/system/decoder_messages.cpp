@@ -60,7 +60,7 @@ void decoderLine(Filter& f, std::string_view line) {
     }
 }
 
-ssize_t filterWrite(void*, const char* data, size_t size) {
+[[maybe_unused]] ssize_t filterWrite(void*, const char* data, size_t size) {
     Filter& f = filter();
     std::lock_guard<std::mutex> lock(f.mutex);
     std::string_view text(data, size);
@@ -91,6 +91,7 @@ ssize_t filterWrite(void*, const char* data, size_t size) {
 }  // namespace
 
 void routeDecoderMessagesToTrace() {
+#if defined(__GLIBC__)  // stderr is a variable that may be set (the browser's C library: no)
     static bool done = false;
     if (done) return;
     done = true;
@@ -101,6 +102,7 @@ void routeDecoderMessagesToTrace() {
     if (!stream) return;
     std::setvbuf(stream, nullptr, _IONBF, 0);
     stderr = stream;
+#endif
 }
 
 DecodingFile::DecodingFile(const std::string& file) : previous_(t_decoding) {

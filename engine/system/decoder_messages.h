@@ -9,6 +9,9 @@
 // reader's own line about the file follows it there), and the first one of
 // each file prints one line on the real standard error naming the file.
 //
+// With a C library whose stderr cannot be replaced (the browser build's),
+// routing does nothing and the messages stay where they were.
+//
 // The file being decoded is the one a DecodingFile names on the thread that
 // prints; messages from a thread that names none (a sound streaming on the
 // mixer's thread) go to the file of setStreamingFile().
