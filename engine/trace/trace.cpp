@@ -24,7 +24,7 @@ namespace {
 
 // A frame's lines are written once they come to this many bytes, even
 // before the frame ends (a dump of a large scene).
-constexpr std::size_t kWriteAt = 64 * 1024;
+constexpr std::size_t kWriteAt = std::size_t{64} * 1024;
 
 // The sink's lock: taken on every line, and almost never contended (only
 // while a window starts, when a second thread logs too), so a flag that is
@@ -275,8 +275,9 @@ bool appendShortFixed(std::string& out, double v) {
     while (rest >= 100) pairsOf(rest, 1);
     if (rest >= 10) {
         p -= 2;
-        p[0] = kPairs[rest * 2];
-        p[1] = kPairs[rest * 2 + 1];
+        const std::size_t pair = std::size_t{rest} * 2;
+        p[0] = kPairs[pair];
+        p[1] = kPairs[pair + 1];
     } else {
         *--p = static_cast<char>('0' + rest);
     }
