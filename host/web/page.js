@@ -8,8 +8,7 @@
 
   const params = new URLSearchParams(location.search);
   // A scripted run (tools/web-run) sets this before the page's scripts run:
-  // {args: the shell's command line, files: {path: text} to put in place,
-  //  host: the host variant}. Its output goes to the functions the driver
+  // {args: the shell's command line, files: {path: text} to put in place}. Its output goes to the functions the driver
   // exposes: tovimoOut(stream, line), tovimoShot(file, dataUrl),
   // tovimoExit(code).
   const run = window.TOVIMO_RUN || null;
@@ -59,26 +58,69 @@
     loading.setAttribute('aria-valuenow', Math.round(f * 100));
   }
 
-  // --- the host -------------------------------------------------------------
+  // --- the host (host/web/host.js) ---------------------------------------------
+  // The program asks for its host by name (engine/backend/web/js_host.h).
   const cards = document.getElementById('cards');
-  const host = new window.TovimoHost({
-    variant: (run && run.host) || params.get('host') || 'desktop',
+  let host = null;
+  function traceFields(fields) {
+    return fields.map(([k, t, v]) => k + '\t' + t + '\t' + (t === 'b' ? (v ? '1' : '0') : String(v)))
+      .join('\n');
+  }
+  const hostEnv = {
+    trace: (kind, fields) => Module.ccall('engine_web_trace', null, ['string', 'string'],
+      [kind, traceFields(fields)]),
+    log: (text) => console.log(text),
     cards: cards,
-    emit: (method, sig) => Module.tovimoEmitHost && Module.tovimoEmitHost(method, sig),
-    log: (text) => (Module.tovimoLog ? Module.tovimoLog(text) : console.log(text)),
-    setCovered: (covered) => Module.tovimoSetCovered && Module.tovimoSetCovered(covered),
+    setCovered: (covered) => Module._tovimo_web_set_covered(covered ? 1 : 0),
     leave: () => {
       // A page cannot close a tab it did not open; say goodbye instead.
       window.close();
       fail('Bye! Close this tab, or reload the page to play again.');
     },
-  });
+    familyOptions: () => Module._tovimo_web_family_options(),
+    setFamilyOptions: (bits) => Module._tovimo_web_set_family_options(bits),
+    playEffect: (file) => Module.ccall('tovimo_web_play_effect', null, ['string'], [file]),
+  };
+  // While a card is up the game gets no keys; Escape or Backspace closes it.
+  window.addEventListener('keydown', (e) => {
+    if (!host || !host.isShowing || !host.isShowing()) return;
+    if (e.target && e.target.closest && e.target.closest('#cards') && (e.key === 'Enter' || e.key === ' ')) {
+      e.stopPropagation();
+      return;
+    }
+    e.stopImmediatePropagation();
+    e.stopPropagation();
+    if (e.key === 'Escape' || e.key === 'Backspace') {
+      e.preventDefault();
+      host.back();
+    }
+  }, true);
+  window.addEventListener('keyup', (e) => {
+    if (host && host.isShowing && host.isShowing()) e.stopImmediatePropagation();
+  }, true);
+
+  // Settings that cannot be kept: said once, in a corner, for a grown-up.
+  function storageBlocked() {
+    const note = document.getElementById('note');
+    if (!note || run) return;
+    note.textContent = 'This browser does not let the game keep its settings: ' +
+      'unlocked levels and choices are forgotten when the page closes.';
+    note.hidden = false;
+    setTimeout(() => (note.hidden = true), 12000);
+  }
 
   // --- the program ------------------------------------------------------------
   let started = false;
   const Module = (window.Module = {
     canvas: canvas,
-    tovimoHost: host,
+    makeHost: (variant, scale, after) => {
+      host = window.TovimoHost.makeHost(variant, scale, after, hostEnv);
+      return host;
+    },
+    onStorageBlocked: (reason) => {
+      window.tovimoStorageBlocked = reason;
+      storageBlocked();
+    },
     noImageDecoding: true,
     noAudioDecoding: true,
     arguments: run ? run.args : params.has('log') ? ['--log'] : [],
@@ -97,10 +139,10 @@
     onFirstFrame: () => {
       window.tovimoFirstFrame = performance.now();
     },
-    onTovimoExit: (code) => {
+    onRunEnd: (code) => {
       if (run) window.tovimoExit(code);
     },
-    onTovimoShot: (file, dataUrl) => {
+    onShot: (file, dataUrl) => {
       if (!run) return false;
       window.tovimoShot(file, dataUrl);
       return true;
