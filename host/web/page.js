@@ -185,6 +185,7 @@
     // next): the rest of the assets are fetched behind the loading screen.
     onGameStarted: () => {
       started = true;
+      window.tovimoStartedAt = performance.now();
       fill.style.width = '100%';
       loading.classList.add('done');
       setTimeout(() => (loading.hidden = true), 500);
