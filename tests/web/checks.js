@@ -14,8 +14,14 @@
 //             entry: the game starts on the good ones and says why;
 //   blocked   storage that throws (a private window): the game plays the
 //             tour to its end on defaults and says so once;
-//   nowebgl   a browser without WebGL: the page shows its message.
-// Usage: tests/web/checks.js --out DIR [--site DIR] [CHECK...]
+//   nowebgl   a browser without WebGL: the page shows its message;
+//   shots     (with --shots NATIVE WEB) each PNG of NATIVE against the one
+//             of that name in WEB: at most MAX_DIFFERENT of the pixels may
+//             lack a match within one pixel of their place (no channel off
+//             by more than CHANNEL_TOLERANCE). SDL's software renderer and
+//             the browser's WebGL round the edges of scaled images half a
+//             pixel apart; a missing sprite or a moved layout is far over.
+// Usage: tests/web/checks.js --out DIR [--site DIR] [--shots NATIVE WEB] [CHECK...]
 // Prints one line per check; exit 1 when any failed.
 'use strict';
 const fs = require('fs');
@@ -34,10 +40,14 @@ const STORE_KEY = 'tovimo-kids/settings.xml';
 let out = null;
 let site = path.join(repo, 'build-web', 'site');
 const wanted = [];
+let shots = null;
+const CHANNEL_TOLERANCE = 32;
+const MAX_DIFFERENT = 0.01;
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; ++i) {
   if (argv[i] === '--out') out = argv[++i];
   else if (argv[i] === '--site') site = argv[++i];
+  else if (argv[i] === '--shots') shots = [argv[++i], argv[++i]];
   else wanted.push(argv[i]);
 }
 if (!out) {
@@ -252,8 +262,92 @@ const checks = {
   },
 };
 
+checks.shots = async function () {
+  if (!shots) return [false, 'needs --shots NATIVE WEB'];
+  const [nativeDir, webDir] = shots;
+  const files = fs.readdirSync(nativeDir).filter((f) => f.endsWith('.png')).sort();
+  if (!files.length) return [false, 'no shots in ' + nativeDir];
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const lines = [];
+    let ok = true;
+    for (const f of files) {
+      const web = path.join(webDir, f);
+      if (!fs.existsSync(web)) {
+        ok = false;
+        lines.push(f + ' MISSING');
+        continue;
+      }
+      const url = (p) => 'data:image/png;base64,' + fs.readFileSync(p).toString('base64');
+      const r = await page.evaluate(async (a, b, tol) => {
+        const load = (src) => new Promise((res, rej) => {
+          const i = new Image();
+          i.onload = () => res(i);
+          i.onerror = () => rej(new Error('cannot decode'));
+          i.src = src;
+        });
+        const [x, y] = await Promise.all([load(a), load(b)]);
+        if (x.width !== y.width || x.height !== y.height) {
+          return {size: x.width + 'x' + x.height + ' vs ' + y.width + 'x' + y.height};
+        }
+        const px = (img) => {
+          const c = document.createElement('canvas');
+          c.width = img.width;
+          c.height = img.height;
+          const g = c.getContext('2d');
+          g.drawImage(img, 0, 0);
+          return g.getImageData(0, 0, img.width, img.height).data;
+        };
+        const w = x.width;
+        const h = x.height;
+        const p = px(x);
+        const q = px(y);
+        // A pixel differs when no pixel of the other shot within one pixel
+        // of its place is within `tol` in every channel: an edge rounded
+        // half a pixel off matches, a thing missing, moved or recoloured
+        // does not.
+        let differ = 0;
+        for (let yy = 0; yy < h; ++yy) {
+          for (let xx = 0; xx < w; ++xx) {
+            const i = (yy * w + xx) * 4;
+            let near = false;
+            for (let dy = -1; dy <= 1 && !near; ++dy) {
+              const ny = yy + dy;
+              if (ny < 0 || ny >= h) continue;
+              for (let dx = -1; dx <= 1; ++dx) {
+                const nx = xx + dx;
+                if (nx < 0 || nx >= w) continue;
+                const j = (ny * w + nx) * 4;
+                if (Math.abs(p[i] - q[j]) <= tol && Math.abs(p[i + 1] - q[j + 1]) <= tol &&
+                    Math.abs(p[i + 2] - q[j + 2]) <= tol) {
+                  near = true;
+                  break;
+                }
+              }
+            }
+            if (!near) differ++;
+          }
+        }
+        return {fraction: differ / (w * h)};
+      }, url(path.join(nativeDir, f)), url(web), CHANNEL_TOLERANCE);
+      if (r.size) {
+        ok = false;
+        lines.push(f + ' size ' + r.size);
+      } else {
+        if (r.fraction > MAX_DIFFERENT) ok = false;
+        lines.push(f + ' ' + (r.fraction * 100).toFixed(2) + '%');
+      }
+    }
+    return [ok, 'pixels with no match within 1 px (at most ' + (MAX_DIFFERENT * 100) + '%): ' +
+      lines.join(', ')];
+  } finally {
+    await close(browser);
+  }
+};
+
 async function main() {
-  const names = wanted.length ? wanted : Object.keys(checks);
+  const names = wanted.length ? wanted : Object.keys(checks).filter((n) => n !== 'shots' || shots);
   for (const n of names) {
     if (!checks[n]) {
       console.error('checks: no check named ' + n + ' (' + Object.keys(checks).join(', ') + ')');
