@@ -35,4 +35,12 @@ Size measureText(const std::string& fontFile, float fontSize, const std::string&
     return estimateText(fontSize, text);
 }
 
+InkSpan measureInk(const std::string& fontFile, float fontSize, const std::string& text) {
+    if (TextMeasurer* measurer = gMeasurer) {
+        const int points = std::max(1, static_cast<int>(std::lround(fontSize)));
+        if (std::optional<InkSpan> ink = measurer->inkSpan(fontFile, points, text)) return *ink;
+    }
+    return {0.0f, measureText(fontFile, fontSize, text).width};
+}
+
 }  // namespace engine

@@ -15,6 +15,14 @@
 
 namespace engine {
 
+// Where the ink of a line of text lies across it, in design points from the
+// left edge of its measured box (the pen's start): a glyph may draw less
+// than its advance, or a little beyond it.
+struct InkSpan {
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
@@ -23,6 +31,12 @@ public:
     // measurer names such a font once).
     virtual std::optional<Size> measure(const std::string& fontFile, int pointSize,
                                         const std::string& text) = 0;
+    // The ink of `text` across its line; nullopt when the measurer cannot
+    // tell (the whole measured box then counts as ink).
+    virtual std::optional<InkSpan> inkSpan(const std::string& /*fontFile*/, int /*pointSize*/,
+                                           const std::string& /*text*/) {
+        return std::nullopt;
+    }
 };
 
 // Installs the measurer for every text measured from now on; null goes back
@@ -33,6 +47,10 @@ void setTextMeasurer(TextMeasurer* measurer);
 // The size of `text` at `fontSize` points (rounded to whole points, at least
 // 1, for the measurer): the measurer's answer, else the estimate.
 Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
+
+// The ink of `text` at `fontSize` points: the measurer's answer, else the
+// whole width of measureText's box.
+InkSpan measureInk(const std::string& fontFile, float fontSize, const std::string& text);
 
 // The estimate alone.
 Size estimateText(float fontSize, const std::string& text);

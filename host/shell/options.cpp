@@ -51,7 +51,7 @@ constexpr const char* kHelp =
     "  Escape, Backspace   back (on the main screen: asks whether to leave)\n"
     "  F11                 full screen on and off\n"
     "  a-z, 0-9            press the same key in the letter and number games\n"
-    "                      (0 is 10 in the quizzes)\n"
+    "                      (0 is 10)\n"
     "  closing the window  saves and quits\n"
     "\n"
     "Headless scripts, their commands and the trace: docs/headless.md\n"

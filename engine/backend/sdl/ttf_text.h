@@ -30,6 +30,9 @@ public:
     TtfTextMeasurer& operator=(const TtfTextMeasurer&) = delete;
     std::optional<Size> measure(const std::string& fontFile, int pointSize,
                                 const std::string& text) override;
+    // From each glyph's metrics, placed along the pen with the font's kerning.
+    std::optional<InkSpan> inkSpan(const std::string& fontFile, int pointSize,
+                                   const std::string& text) override;
 
 private:
     TTF_Font* fontFor(const std::string& file, int pointSize);
