@@ -149,7 +149,12 @@ int main(int argc, char** argv) {
     parts.lifecycle = appLifecycle();
     parts.handlingInput = [](bool handling) { gHost.setHandlingInput(handling); };
     gPlatform = engine::web::WebPlatform::create(std::move(parts));
-    if (!gPlatform) return quit(1, "cannot open the canvas");
+    if (!gPlatform) {
+        EM_ASM({
+            if (Module['onNoCanvas']) Module['onNoCanvas']();
+        });
+        return quit(1, "cannot open the canvas");
+    }
     engine::installPlatform(gPlatform.get());
     const bool debugLog = tovimo::shell::debugLogToStderr(o);
     engine::setLogToStderr(debugLog);

@@ -74,9 +74,22 @@ std::unique_ptr<WebPlatform> WebPlatform::create(Parts parts) {
     wo.height = static_cast<int>(o.viewSize.height);
     // On the fixed clock the view keeps the size it was given.
     wo.sizeView = !o.fixedClock;
+    // The renderer draws 2D with no depth test: a canvas without a depth
+    // buffer spares a software rasteriser its clearing every frame.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    }
     p->window_ = sdl::Window::open(wo);
+    // SDL falls back to its software renderer where there is no GL context:
+    // in a page that means no WebGL, and the page says so.
+    SDL_RendererInfo info{};
+    if (p->window_ && (SDL_GetRendererInfo(p->window_->renderer().sdl(), &info) != 0 ||
+                       (info.flags & SDL_RENDERER_SOFTWARE) != 0)) {
+        p->window_.reset();
+    }
     if (!p->window_) {
-        std::fprintf(stderr, "cannot open the canvas (WebGL)\n");
+        std::fprintf(stderr, "cannot open the canvas: no WebGL\n");
         return nullptr;
     }
     if (!o.settingsFolder.empty()) keepInBrowserStorage(o.settingsFolder, o.storageKey);
