@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/system/log.h"
 #include "engine/trace/trace.h"
 
 extern "C" {
@@ -48,6 +49,11 @@ EMSCRIPTEN_KEEPALIVE void engine_web_trace(const char* kind, const char* fields)
         }
     }
     engine::trace::emit(kind, out);
+}
+
+// A method of the page's host threw: one log line, "<method>: <what>".
+EMSCRIPTEN_KEEPALIVE void engine_web_host_failed(const char* method, const char* what) {
+    engine::log("%s: %s", method ? method : "?", what ? what : "?");
 }
 }
 

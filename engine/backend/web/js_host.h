@@ -7,8 +7,9 @@
 //   hasParentsCorner() -> bool;  openParentsCorner().
 // `byPerson` is true while a person's tap or key is being handled (the
 // backend says so through setHandlingInput). An exception of the page's is
-// one line on standard error and answers {ok = false}; no Module.host is a
-// host with no methods.
+// one log line ("<method>: <the exception>", as the phone logs a host
+// method's) and answers {ok = false}; no Module.host is a host with no
+// methods.
 // The page writes to the trace through the exported
 // engine_web_trace(kind, fields): `fields` is one field a line,
 // "key<TAB>s<TAB>text" for a string, "key<TAB>b<TAB>1" or "0" for a truth

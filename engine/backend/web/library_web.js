@@ -34,7 +34,9 @@ mergeInto(LibraryManager.library, {
       const v = host.call(UTF8ToString(method), UTF8ToString(sig), arg, !!byPerson);
       return v === undefined || v === null ? NaN : Number(v);
     } catch (e) {
-      err('host: ' + UTF8ToString(method) + ': ' + e);
+      // Logged as a host method's exception is on the phone.
+      Module['ccall']('engine_web_host_failed', null, ['string', 'string'],
+        [UTF8ToString(method), String(e)]);
       return NaN;
     }
   },
