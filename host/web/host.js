@@ -24,8 +24,8 @@
 // The gate: a grown-up reads a sum written in words ("What is fourteen plus
 // seven?", new each time) and picks its answer among four numerals; a wrong
 // pick or "Not now" closes it. A child hears "ask a grown-up". A button acts
-// on a click, which the browser gives only when the pointer went down and
-// came up on it: a press that wanders off does nothing.
+// when the pointer that went down on it comes up on it without having left
+// it meanwhile: a press that wanders off does nothing.
 //
 // env: {trace(kind, fields), log(text), cards (element), setCovered(bool),
 //       leave(), familyOptions() -> bits, setFamilyOptions(bits),
@@ -275,9 +275,17 @@
         }
         button('Done', 'done');
       }
+      // A press counts only when the pointer stayed on the button from down
+      // to up; a click from the keyboard (detail 0) always counts.
+      for (const b of box.querySelectorAll('button')) {
+        b.addEventListener('pointerdown', () => (b.dataset.armed = '1'));
+        b.addEventListener('pointerleave', () => delete b.dataset.armed);
+      }
       box.addEventListener('click', (e) => {
         const b = e.target.closest('button');
         if (!b || this.shown !== card) return;
+        if (e.detail !== 0 && !b.dataset.armed) return;
+        delete b.dataset.armed;
         const action = b.dataset.action;
         if (action.startsWith('pick:')) {
           if (Number(action.slice(5)) === card.task.answer) this.passGate();

@@ -23,6 +23,7 @@ for (let i = 0; i < argv.length; ++i) {
     process.exit(2);
   }
 }
+fs.mkdirSync(out, {recursive: true});
 const W = 1024;
 const H = 768;
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
