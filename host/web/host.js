@@ -21,9 +21,9 @@
 // answers, as the native and Java hosts do; the family host's cards and gate
 // write "card" and "gate" events of the same shape as the desktop's.
 //
-// The gate: a grown-up reads a sum written in words ("What is fourteen plus
-// seven?", new each time) and picks its answer among four numerals; a wrong
-// pick or "Not now" closes it. A child hears "ask a grown-up". A button acts
+// The gate, as the desktop's: a grown-up reads a sum written in words ("What
+// is fourteen plus seven?", new each time), types its answer on the keypad
+// and presses OK; a wrong answer or "Not now" closes it. A child hears "ask a grown-up". A button acts
 // when the pointer that went down on it comes up on it without having left
 // it meanwhile: a press that wanders off does nothing.
 //
@@ -75,22 +75,11 @@
     crypto.getRandomValues(a);
     return lo + (a[0] % (hi - lo + 1));
   }
-  // A gate task: the question and four numerals, one of them the answer.
+  // A gate task: a sum of two numbers written in words, new each time.
   function gateTask() {
     const a = randomInt(11, 19);
     const b = randomInt(2, 9);
-    const answer = a + b;
-    const choices = new Set([answer]);
-    while (choices.size < 4) {
-      const d = answer + randomInt(-6, 6);
-      if (d > 0) choices.add(d);
-    }
-    const list = [...choices];
-    for (let i = list.length - 1; i > 0; --i) {
-      const j = randomInt(0, i);
-      [list[i], list[j]] = [list[j], list[i]];
-    }
-    return {question: 'What is ' + numberWords(a) + ' plus ' + numberWords(b) + '?', answer, choices: list};
+    return {question: 'What is ' + numberWords(a) + ' plus ' + numberWords(b) + '?', answer: a + b};
   }
 
   // A host that records each call; `answer(method, sig)` gives the value.
@@ -246,10 +235,17 @@
         button('Stay', 'stay', 'secondary');
         button('Leave', 'leave');
       } else if (card.kind === 'gate') {
-        add('h2', 'Ask a grown-up');
+        add('h2', 'For grown-ups');
+        add('p', 'Children: ask a grown-up to help you.', 'soft');
         add('p', card.task.question, 'question');
-        const row = add('div', '', 'choices');
-        for (const n of card.task.choices) button(String(n), 'pick:' + n, 'choice', row);
+        card.entry = '';
+        const entry = add('div', '?', 'entry');
+        card.showEntry = () => (entry.textContent = card.entry || '?');
+        const keys = add('div', '', 'keypad');
+        for (const d of [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]) button(String(d), 'digit:' + d, 'key', keys);
+        const row = add('div', '', 'row');
+        button('Clear', 'clear', 'secondary', row);
+        button('OK', 'check', '', row);
         button('Not now', 'not_now', 'secondary');
       } else if (card.kind === 'page') {
         add('h2', 'Grown-ups only');
@@ -287,8 +283,14 @@
         if (e.detail !== 0 && !b.dataset.armed) return;
         delete b.dataset.armed;
         const action = b.dataset.action;
-        if (action.startsWith('pick:')) {
-          if (Number(action.slice(5)) === card.task.answer) this.passGate();
+        if (action.startsWith('digit:')) {
+          if (card.entry.length < 3) card.entry += action.slice(6);
+          card.showEntry();
+        } else if (action === 'clear') {
+          card.entry = '';
+          card.showEntry();
+        } else if (action === 'check') {
+          if (card.entry === String(card.task.answer)) this.passGate();
           else this.cancelGate('wrong_answer');
         } else if (action === 'not_now') {
           this.cancelGate('not_now');

@@ -71,9 +71,9 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
         'ten', 'eleven', 'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen',
         'eighteen', 'nineteen'];
       const sum = words.reduce((s, w) => s + small.indexOf(w), 0);
-      for (const b of document.querySelectorAll('.card .choice')) {
-        if (Number(b.textContent) === sum) b.click();
-      }
+      const key = (t) => [...document.querySelectorAll('.card button')].find((b) => b.textContent === t);
+      for (const d of String(sum)) key(d).click();
+      key('OK').click();
     });
     await page.waitForSelector('#cards.shown .card[data-kind="page"]', {timeout: 10000});
     await shot('would-open');
@@ -89,9 +89,9 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
         'ten', 'eleven', 'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen',
         'eighteen', 'nineteen'];
       const sum = words.reduce((s, w) => s + small.indexOf(w), 0);
-      for (const b of document.querySelectorAll('.card .choice')) {
-        if (Number(b.textContent) === sum) b.click();
-      }
+      const key = (t) => [...document.querySelectorAll('.card button')].find((b) => b.textContent === t);
+      for (const d of String(sum)) key(d).click();
+      key('OK').click();
     });
     await page.waitForSelector('#cards.shown .card[data-kind="parents_corner"]', {timeout: 10000});
     await shot('parents-corner');
