@@ -286,7 +286,7 @@ void Node::stopAllActions() {
 }
 
 void Node::stopAction(ActionHandle action) {
-    ActionManager::instance().remove(action);
+    ActionManager::instance().remove(this, action);
 }
 
 int Node::numberOfRunningActions() const {

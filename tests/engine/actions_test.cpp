@@ -381,6 +381,34 @@ TEST_F(ActionTest, AStaleHandleStopsNothing) {
     EXPECT_FALSE(gone);
 }
 
+// A handle is bound to the node that ran the action: given to another node
+// it stops nothing, and once its node has gone it stays stale even when its
+// slot goes to an action of another node.
+TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
+    Node* other = Node::create();
+    layer_->addChild(other);
+    const ActionHandle mine = node_->runAction(act::delay(1.0f));
+    const ActionHandle theirs = other->runAction(act::delay(1.0f));
+    node_->stopAction(theirs);
+    other->stopAction(mine);
+    EXPECT_TRUE(mine);
+    EXPECT_TRUE(theirs);
+    EXPECT_EQ(node_->numberOfRunningActions(), 1);
+    EXPECT_EQ(other->numberOfRunningActions(), 1);
+
+    node_->removeFromParent();
+    frames(1);  // the node is freed with the autorelease pool
+    EXPECT_FALSE(mine);
+    const ActionHandle next = other->runAction(act::delay(1.0f));  // takes the freed slot
+    other->stopAction(mine);
+    EXPECT_FALSE(mine);
+    EXPECT_TRUE(next);
+    EXPECT_EQ(other->numberOfRunningActions(), 2);
+    other->stopAction(theirs);
+    EXPECT_FALSE(theirs);
+    EXPECT_TRUE(next);
+}
+
 TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
     const ActionHandle move = node_->runAction(act::moveBy(1.0f, {60, 0}));
     node_->runAction(act::delay(1.0f));
