@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -229,14 +228,14 @@ void autorelease(NodePtr node);
 // Frees the pool's nodes nobody adopted. The director calls it every frame.
 void drainAutoreleasePool();
 
-// Allocates a zero-filled T, constructs it, runs init(), and autoreleases it.
-// Returns nullptr (and frees the object) when init() fails or memory runs out.
+// Creates a value-initialised T (members without an initialiser in a class
+// without a constructor of its own start at zero), runs init(), and
+// autoreleases it. Returns nullptr (and frees the object) when init() fails or
+// memory runs out.
 template <class T, class... Args>
 T* createNode(Args&&... args) {
-    void* mem = ::operator new(sizeof(T), std::nothrow);
-    if (!mem) return nullptr;
-    std::memset(mem, 0, sizeof(T));
-    T* obj = new (mem) T(std::forward<Args>(args)...);
+    T* obj = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!obj) return nullptr;
     std::shared_ptr<T> owner(obj);
     if (!obj->init()) return nullptr;
     autorelease(owner);

@@ -193,9 +193,9 @@ TEST_F(EngineTest, LayerClassNameIsTheDynamicTypeOfGameLayers) {
     EXPECT_EQ(scene->layerClassName(), "Level_like_screen");
 }
 
-TEST_F(EngineTest, CreateNodeZeroFillsAndFailsCleanly) {
+TEST_F(EngineTest, CreateNodeValueInitialisesAndFailsCleanly) {
     struct Probe : Layer {
-        int counter;  // left uninitialised by the constructor on purpose
+        int counter;  // no initialiser: value-initialisation makes it 0
         bool fail;
         bool init() override { return Layer::init() && !fail; }
     };
