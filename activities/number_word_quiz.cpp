@@ -23,9 +23,9 @@ constexpr float kWordFontSize = 150.0f;
 constexpr const char* kFont = "Bobbleboddy.ttf";
 
 // A right tap is followed by the next question this long after it.
-constexpr float kAdvanceDelaySeconds = 0.71f;
+constexpr double kAdvanceDelaySeconds = 0.71;
 // Each half of the word's turn over (to the mirror image and back).
-constexpr float kTurnHalfSeconds = 0.3f;
+constexpr double kTurnHalfSeconds = 0.3;
 
 constexpr const char* kNumberSound = "Number_name_%d.mp3";
 constexpr const char* kRightSound = "Correct.mp3";

@@ -23,7 +23,7 @@ constexpr int kSpotOfButton[Phase_3::kAnswers][Phase_3::kAnswers] = {
 
 // The word grows from nothing in 0.5 s, then pulses for ever.
 engine::ActionPtr growThenPulse() {
-    return engine::act::seq(engine::act::scaleTo(0.5f, 1.0f), play_area::pulseForever());
+    return engine::act::seq(engine::act::scaleTo(0.5, 1.0f), play_area::pulseForever());
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void Phase_3::buildContent() {
                                          answer_places[k], 0, 1.0f, 1.0f);
         if (answer_buttons[k]) answer_buttons[k]->setScale(0.95f);
     }
-    play_area::runAfter(this, 1.0f, [] { playSound("Select The Right Image.mp3"); });
+    play_area::runAfter(this, 1.0, [] { playSound("Select The Right Image.mp3"); });
     phas_2_Value = question_order::wrapCursor(phas_2_Value, word_count);
 
     int words[kAnswers];
@@ -100,19 +100,19 @@ void Phase_3::onActivityTouch() {
 void Phase_3::judge(int k) {
     flashPressedImage(answer_buttons[k], play_area::numbered(kButtonPressedImage, k + 1),
                       play_area::numbered(kButtonImage, k + 1));
-    lockTouches(0.5f);
+    lockTouches(0.5);
     if (k != 0) {
         playSound("TryAgain.mp3");
-        lockTouches(0.5f);
+        lockTouches(0.5);
         return;
     }
     playSound("Correct.mp3");
-    play_area::runAfter(this, 0.71f, [this] {
+    play_area::runAfter(this, 0.71, [this] {
         const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
         playSound(play_area::numbered("Latter_name_%d.mp3", Rand_No_Create[cursor] + 1));
     });
     setParticle(this, play_area::kScreenCentre);
-    play_area::runAfter(this, 1.5f, [this] { replay(); });
+    play_area::runAfter(this, 1.5, [this] { replay(); });
 }
 
 // The next question on the same scene and with the same order.

@@ -107,7 +107,7 @@ bool PlayAreaFrame::isTouchLocked() const {
 }
 
 // A plain delay on the wallpaper locks the activity's touch test.
-void PlayAreaFrame::lockTouches(float seconds) {
+void PlayAreaFrame::lockTouches(double seconds) {
     sc::lockTaps(background, seconds);
 }
 
@@ -161,11 +161,11 @@ float fittedWordScale(const engine::Node* label, const engine::Node* picture, fl
 // For ever: 0.5 s to 0.9, 0.5 s back to 1.0.
 engine::ActionPtr pulseForever() {
     return engine::act::repeatForever(
-        engine::act::seq(engine::act::scaleTo(0.5f, 0.9f), engine::act::scaleTo(0.5f, 1.0f)));
+        engine::act::seq(engine::act::scaleTo(0.5, 0.9f), engine::act::scaleTo(0.5, 1.0f)));
 }
 
 // A delay followed by a callback, run on `layer` (ends with it).
-void runAfter(engine::Node* layer, float seconds, std::function<void()> fn) {
+void runAfter(engine::Node* layer, double seconds, std::function<void()> fn) {
     if (!layer) return;
     layer->runAction(
         engine::act::seq(engine::act::delay(seconds), engine::act::call(std::move(fn))));

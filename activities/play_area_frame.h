@@ -92,7 +92,7 @@ protected:
     bool isTouchLocked() const;
     // Blocks the activity's touch test for `seconds` (a delay on the
     // wallpaper; several may run at once, the last one to end frees it).
-    void lockTouches(float seconds);
+    void lockTouches(double seconds);
     // Shows `pressedImage` on `sprite` now and `normalImage` again 0.2 s
     // later (a callback run on the layer). A null sprite is skipped.
     void flashPressedImage(engine::Sprite* sprite, const std::string& pressedImage,
@@ -118,7 +118,7 @@ private:
 namespace play_area {
 
 // How long a pressed key or answer button shows its pressed image.
-inline constexpr float kPressedFlashSeconds = 0.2f;
+inline constexpr double kPressedFlashSeconds = 0.2;
 // Where the particle burst of a press or a right answer starts.
 inline constexpr engine::Vec2 kScreenCentre{512.0f, 384.0f};
 
@@ -137,6 +137,6 @@ std::string numbered(const char* pattern, int n);
 // The pulse: for ever, scale to 0.9 in 0.5 s, then to 1.0 in 0.5 s.
 engine::ActionPtr pulseForever();
 // Runs `fn` on `layer` after `seconds` (a delay and a callback in sequence).
-void runAfter(engine::Node* layer, float seconds, std::function<void()> fn);
+void runAfter(engine::Node* layer, double seconds, std::function<void()> fn);
 
 }  // namespace play_area

@@ -141,7 +141,7 @@ void Phase_2::typeKey(int i) {
     const int t = typedCount();
     if (t >= word_length) return;  // every slot is filled: nothing to type into
     const int n = i + 1;
-    lockTouches(0.5f);
+    lockTouches(0.5);
     flashPressedImage(key_sprites[i], play_area::numbered(kb::kKeyDownImage, n),
                       play_area::numbered(kb::kKeyUpImage, n));
     std::memcpy(word_buffer, Alphabate[word_index], static_cast<std::size_t>(word_length));
@@ -155,7 +155,7 @@ void Phase_2::typeKey(int i) {
     playSound(play_area::numbered("Latter_%d.mp3", n));
 
     if (strcasecmp(typed_text.c_str(), word_buffer) == 0) {
-        play_area::runAfter(this, 0.2f, [this] { successSequence(); });
+        play_area::runAfter(this, 0.2, [this] { successSequence(); });
         setParticle(this, play_area::kScreenCentre);
         engine::log("View_Compet");
     } else if (typedCount() >= word_length) {
@@ -179,7 +179,7 @@ void Phase_2::showSlot(int t, const std::string& text) {
     if (t < 0 || t >= word_length || !letter_slots[t]) return;
     letter_slots[t]->setString(text);
     letter_slots[t]->runAction(
-        engine::act::easeElasticOut(engine::act::scaleTo(0.5f, slot_scale), 0.5f));
+        engine::act::easeElasticOut(engine::act::scaleTo(0.5, slot_scale), 0.5f));
 }
 
 // Hides every slot again (the letter just typed is never seen).
@@ -199,8 +199,8 @@ void Phase_2::successSequence() {
     playSound("Correct.mp3");
     const std::string wordSound = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
     runAction(engine::act::seq(
-        engine::act::delay(0.71f), engine::act::call([wordSound] { playSound(wordSound); }),
-        engine::act::delay(0.2f), engine::act::call([] {
+        engine::act::delay(0.71), engine::act::call([wordSound] { playSound(wordSound); }),
+        engine::act::delay(0.2), engine::act::call([] {
             engine::Director::instance().replaceScene(Phase_2::createScene());
         })));
 }

@@ -42,7 +42,7 @@ bool isTouchLocked(const engine::Node* background) {
     return background && background->numberOfRunningActions() > 0;
 }
 
-void lockTaps(engine::Node* background, float seconds) {
+void lockTaps(engine::Node* background, double seconds) {
     if (background) background->runAction(engine::act::delay(seconds));
 }
 
@@ -104,7 +104,7 @@ void viewScale(engine::Layer* layer) {
     if (layer->scaleY() != 1.0f) return;
     engine::Size win = engine::Director::instance().winSize();
     layer->runAction(engine::act::seq(
-        engine::act::scaleTo(1.0f, win.width / 1024.0f, win.height / 768.0f * scale_view)));
+        engine::act::scaleTo(1.0, win.width / 1024.0f, win.height / 768.0f * scale_view)));
     layer->unschedule("view_scale");
     engine::log("vantri_VIEW_SCALE= %f", scale_view);
 }

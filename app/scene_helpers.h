@@ -49,7 +49,7 @@ engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch);
 // True while `background` runs any action: taps are then ignored.
 bool isTouchLocked(const engine::Node* background);
 // Blocks taps for `seconds` by running a plain delay on `background`.
-void lockTaps(engine::Node* background, float seconds);
+void lockTaps(engine::Node* background, double seconds);
 // Writes "X=%3.0f y=%3.0f" for an ended touch.
 void logTouchEnded(engine::Vec2 point);
 // Writes "touch cancelled".

@@ -39,8 +39,8 @@ constexpr SceneFactory kActivityScenes[Level_screen::kLevelCount] = {
 // then `then` (if any).
 engine::ActionPtr press(std::function<void()> then = nullptr) {
     std::vector<engine::ActionPtr> steps;
-    steps.push_back(engine::act::scaleTo(0.2f, 0.9f));
-    steps.push_back(engine::act::scaleTo(0.2f, 1.0f));
+    steps.push_back(engine::act::scaleTo(0.2, 0.9f));
+    steps.push_back(engine::act::scaleTo(0.2, 1.0f));
     if (then) steps.push_back(engine::act::call(std::move(then)));
     return engine::act::sequence(std::move(steps));
 }
@@ -119,7 +119,7 @@ bool Level_screen::onTouchBegan(const engine::Touch& touch) {
 
     if (hits(home_button, touch_point)) {
         TapItem();
-        sc::lockTaps(background, 13.0f);
+        sc::lockTaps(background, 13.0);
         home_button->runAction(
             press([] { engine::Director::instance().replaceScene(Main_Screen::createScene()); }));
     }
@@ -146,7 +146,7 @@ void Level_screen::turnPage(int step) {
     engine::Sprite* arrow = step < 0 ? previous_arrow : next_arrow;
     TapItem();
     if (step > 0) arrow->runAction(press());
-    sc::lockTaps(background, 0.8f);
+    sc::lockTaps(background, 0.8);
     const int old_index = page_index;
     page_index += step;
     previous_arrow->setOpacity(kArrowOn);
@@ -167,9 +167,9 @@ void Level_screen::turnPage(int step) {
     coming->setPosition(kOnShow.x + side, kOnShow.y);
     leaving->setPosition(kOnShow);
     slides[old_index] = leaving->runAction(
-        engine::act::easeElasticOut(engine::act::moveBy(1.0f, {-side, 0.0f}), 1.0f));
+        engine::act::easeElasticOut(engine::act::moveBy(1.0, {-side, 0.0f}), 1.0f));
     slides[page_index] =
-        coming->runAction(engine::act::easeElasticOut(engine::act::moveTo(1.0f, kAtRest), 1.0f));
+        coming->runAction(engine::act::easeElasticOut(engine::act::moveTo(1.0, kAtRest), 1.0f));
 }
 
 // Opens the activity of WhichLevel; a locked level 2 shows the popup instead.

@@ -30,15 +30,15 @@ bool Main_Screen::init() {
 
     title = createSprite(this, "title.png", {362.0f, 546.0f}, 0, 1.0f, 1.0f);
     title->setScale(0.0f);
-    title->runAction(engine::act::easeElasticInOut(engine::act::scaleTo(0.5f, 1.0f), 1.0f));
+    title->runAction(engine::act::easeElasticInOut(engine::act::scaleTo(0.5, 1.0f), 1.0f));
 
     play_button = createSprite(this, "paly_btne.png", {400.0f, 250.0f}, 0, 1.0f, 1.0f);
     play_button->setScale(0.8f);
     // The pulse waits 3, 4 or 5 s, drawn once for this screen.
-    const float wait = 3.0f + static_cast<float>(engine::arc4random() % 3);
+    const double wait = 3.0 + static_cast<double>(engine::arc4random() % 3);
     play_button->runAction(engine::act::repeatForever(
-        engine::act::seq(engine::act::delay(wait), engine::act::scaleTo(0.5f, 0.6f),
-                         engine::act::scaleTo(0.5f, 0.8f))));
+        engine::act::seq(engine::act::delay(wait), engine::act::scaleTo(0.5, 0.6f),
+                         engine::act::scaleTo(0.5, 0.8f))));
 
     sc::startScaleIn(this);
     return true;
@@ -65,7 +65,7 @@ bool Main_Screen::onTouchBegan(const engine::Touch& touch) {
     if (play_button->boundingBox().containsPoint(touch_point)) {
         setParticle(this, play_button->position());
         play_button->runAction(engine::act::seq(
-            engine::act::scaleTo(0.1f, 0.6f), engine::act::scaleTo(0.1f, 0.8f),
+            engine::act::scaleTo(0.1, 0.6f), engine::act::scaleTo(0.1, 0.8f),
             engine::act::call([] { sc::replaceWithFade(Level_screen::createScene()); })));
     }
     return true;

@@ -124,15 +124,15 @@ void SettingsPanel::toggleOpen(engine::MenuItem* settingsButton) {
     open_ = !open_;
     const float direction = open_ ? 1.0f : -1.0f;
     if (config_->rotateToggle) {
-        settingsButton->runAction(engine::act::rotateBy(0.5f, 180.0f * direction));
+        settingsButton->runAction(engine::act::rotateBy(0.5, 180.0f * direction));
     }
     const float sy = panelFactors().sy;
     for (int i = 1; i <= kEntryCount; ++i) {
         if (!menus_[i]) continue;
-        const float seconds = 0.5f + static_cast<float>(i - 1) * 0.2f;
+        const double seconds = 0.5 + static_cast<double>(i - 1) * 0.2;
         const engine::Vec2 offset{0.0f, -static_cast<float>(i - 1) * 100.0f * sy * direction};
         menus_[i]->runAction(
-            engine::act::seq(engine::act::delay(0.0f),
+            engine::act::seq(engine::act::delay(0.0),
                              engine::act::easeBackOut(engine::act::moveBy(seconds, offset))));
     }
 }

@@ -24,7 +24,7 @@ protected:
 };
 
 struct DurationCase {
-    float seconds;
+    double seconds;
     int framesToEnd;
 };
 
@@ -41,9 +41,9 @@ TEST_P(ActionEndTest, EndsOnTheFrameAtStartPlusDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, ActionEndTest,
-                         ::testing::Values(DurationCase{0.2f, 12}, DurationCase{0.5f, 30},
-                                           DurationCase{0.8f, 48}, DurationCase{1.0f, 60},
-                                           DurationCase{13.0f, 780},
+                         ::testing::Values(DurationCase{0.2, 12}, DurationCase{0.5, 30},
+                                           DurationCase{0.8, 48}, DurationCase{1.0, 60},
+                                           DurationCase{13.0, 780},
                                            // Whole frames computed in float lie a
                                            // float step above the frame boundary.
                                            DurationCase{1.0f / 60, 1}, DurationCase{1.0f / 30, 2},
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Durations, ActionEndTest,
                                            DurationCase{1.0f / 12 * 7, 35}));
 
 TEST_F(ActionTest, FreshActionCountsAndFirstMovesOnTheNextFrame) {
-    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::moveBy(1.0, {60, 0}));
     EXPECT_EQ(node_->numberOfRunningActions(), 1);
     EXPECT_EQ(node_->position().x, 0.0f);
     frames(1);
@@ -62,7 +62,7 @@ TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
     node_->scheduleOnce(
         "start",
         [this](float) {
-            node_->runAction(act::moveBy(1.0f, {60, 0}));
+            node_->runAction(act::moveBy(1.0, {60, 0}));
         },
         0.0f);
     frames(1);  // the timer runs and starts the move
@@ -74,8 +74,8 @@ TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
 TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
     std::vector<std::string> seen;
     auto note = [&seen](std::string s) { return act::call([&seen, s] { seen.push_back(s); }); };
-    node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1f), note("c"),
-                              act::moveTo(0.2f, {100, 0}), note("d"), act::place({5, 5}),
+    node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1), note("c"),
+                              act::moveTo(0.2, {100, 0}), note("d"), act::place({5, 5}),
                               note("e")));
     frames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
@@ -91,7 +91,7 @@ TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
 }
 
 TEST_F(ActionTest, ChainedMovesDoNotDrift) {
-    node_->runAction(act::seq(act::moveTo(0.2f, {100, 0}), act::moveTo(0.2f, {100, 100})));
+    node_->runAction(act::seq(act::moveTo(0.2, {100, 0}), act::moveTo(0.2, {100, 100})));
     frames(12);
     EXPECT_EQ(node_->position(), Vec2(100, 0));
     frames(6);
@@ -102,8 +102,8 @@ TEST_F(ActionTest, ChainedMovesDoNotDrift) {
 }
 
 TEST_F(ActionTest, LaterActionOnTheSamePropertyPrevails) {
-    node_->runAction(act::moveTo(1.0f, {600, 0}));
-    node_->runAction(act::moveTo(1.0f, {0, 600}));
+    node_->runAction(act::moveTo(1.0, {600, 0}));
+    node_->runAction(act::moveTo(1.0, {0, 600}));
     for (int i = 1; i <= 60; ++i) {
         frames(1);
         ASSERT_EQ(node_->position().x, 0.0f) << "frame " << i;
@@ -114,7 +114,7 @@ TEST_F(ActionTest, LaterActionOnTheSamePropertyPrevails) {
 TEST_F(ActionTest, RepeatForeverCarriesTimeIntoTheNextRound) {
     int rounds = 0;
     node_->runAction(
-        act::repeatForever(act::seq(act::moveBy(0.1f, {10, 0}), act::call([&] { ++rounds; }))));
+        act::repeatForever(act::seq(act::moveBy(0.1, {10, 0}), act::call([&] { ++rounds; }))));
     frames(60);
     EXPECT_EQ(rounds, 10);
     EXPECT_NEAR(node_->position().x, 100.0f, 1e-3);
@@ -123,7 +123,7 @@ TEST_F(ActionTest, RepeatForeverCarriesTimeIntoTheNextRound) {
 
 // Rounds of a repeat-forever land on whole frames, however many have run.
 struct CycleCase {
-    float itemSeconds;  // each of the two delays of a round
+    double itemSeconds;  // each of the two delays of a round
     int framesPerRound;
     int rounds;
 };
@@ -146,7 +146,7 @@ TEST_P(RepeatDriftTest, EveryRoundEndsOnItsOwnFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, RepeatDriftTest,
-                         ::testing::Values(CycleCase{1.0f, 120, 600}, CycleCase{0.35f, 42, 1000},
+                         ::testing::Values(CycleCase{1.0, 120, 600}, CycleCase{0.35, 42, 1000},
                                            CycleCase{1.0f / 30, 4, 3000}));
 
 // A callback that stops its own action: nothing after it in the chain runs,
@@ -176,7 +176,7 @@ TEST_P(StopFromCallbackTest, NothingAfterTheCallbackRuns) {
     // Inside a repeat: the round is cut short and no new round starts.
     rounds = 0;
     self = node_->runAction(act::repeatForever(act::seq(
-        act::delay(0.05f), act::call(stopper), act::call([&] { ++later; }), act::delay(0.0f))));
+        act::delay(0.05), act::call(stopper), act::call([&] { ++later; }), act::delay(0.0))));
     frames(30);
     EXPECT_EQ(rounds, 1) << c.what;
     EXPECT_EQ(later, 0) << c.what;
@@ -205,8 +205,8 @@ TEST_F(ActionTest, RepeatForeverOfAnInstantActionRunsOncePerFrame) {
 
 TEST_F(ActionTest, VisibilityAndRotation) {
     node_->setRotation(350.0f);
-    node_->runAction(act::seq(act::hide(), act::delay(0.5f), act::show()));
-    node_->runAction(act::rotateTo(0.5f, 10.0f));  // the short way: +20, not -340
+    node_->runAction(act::seq(act::hide(), act::delay(0.5), act::show()));
+    node_->runAction(act::rotateTo(0.5, 10.0f));  // the short way: +20, not -340
     frames(1);
     EXPECT_FALSE(node_->isVisible());
     frames(14);
@@ -215,14 +215,14 @@ TEST_F(ActionTest, VisibilityAndRotation) {
     frames(15);
     EXPECT_TRUE(node_->isVisible());
     EXPECT_EQ(node_->rotation(), 10.0f);
-    node_->runAction(act::rotateBy(0.5f, -180.0f));
+    node_->runAction(act::rotateBy(0.5, -180.0f));
     frames(30);
     EXPECT_NEAR(node_->rotation(), -170.0f, 1e-4);
 }
 
 TEST_F(ActionTest, ScaleToPerAxisAndMirrored) {
     node_->setContentSize({100, 50});
-    node_->runAction(act::scaleTo(0.5f, -1.0f, 0.75f));
+    node_->runAction(act::scaleTo(0.5, -1.0f, 0.75f));
     frames(30);
     EXPECT_EQ(node_->scaleX(), -1.0f);
     EXPECT_EQ(node_->scaleY(), 0.75f);
@@ -233,7 +233,7 @@ TEST_F(ActionTest, ScaleToPerAxisAndMirrored) {
 }
 
 TEST_F(ActionTest, EasingBendsTheMotionAndKeepsTheEnd) {
-    node_->runAction(act::easeBackOut(act::moveTo(1.0f, {100, 0})));
+    node_->runAction(act::easeBackOut(act::moveTo(1.0, {100, 0})));
     frames(30);
     EXPECT_NEAR(node_->position().x, 100.0f * ease::backOut(0.5f), 1e-3);
     EXPECT_GT(node_->position().x, 100.0f);  // back-out overshoots
@@ -250,7 +250,7 @@ TEST_F(ActionTest, EasingSomethingUntimedLeavesItUnchanged) {
 
 TEST_F(ActionTest, ActionsOfANodeOutsideTheRunningTreeWait) {
     NodePtr keep = Node::create()->shared_from_this();
-    keep->runAction(act::moveBy(0.5f, {30, 0}));
+    keep->runAction(act::moveBy(0.5, {30, 0}));
     frames(10);
     EXPECT_EQ(keep->position().x, 0.0f);
     layer_->addChild(keep.get());
@@ -261,8 +261,8 @@ TEST_F(ActionTest, ActionsOfANodeOutsideTheRunningTreeWait) {
 TEST_F(ActionTest, LeavingTheTreeEndsTheActionsOfTheWholeBranch) {
     Node* child = Node::create();
     node_->addChild(child);
-    child->runAction(act::delay(5.0f));
-    node_->runAction(act::delay(5.0f));
+    child->runAction(act::delay(5.0));
+    node_->runAction(act::delay(5.0));
     NodePtr keep = node_->shared_from_this();
     node_->removeFromParent();
     EXPECT_EQ(node_->numberOfRunningActions(), 0);
@@ -280,8 +280,8 @@ TEST_F(ActionTest, CallbackMayStopActionsAndFreeItsOwnNode) {
                                   node_->removeFromParent();  // frees the node
                               }),
                               act::call([] {})));
-    node_->runAction(act::moveBy(1.0f, {100, 0}));
-    other->runAction(act::moveBy(1.0f, {100, 0}));
+    node_->runAction(act::moveBy(1.0, {100, 0}));
+    other->runAction(act::moveBy(1.0, {100, 0}));
     frames(1);
     EXPECT_FALSE(self);
     EXPECT_EQ(other->position().x, 0.0f);  // stopped before its turn in the frame
@@ -307,9 +307,9 @@ protected:
 TEST_P(RelativeOverlapTest, TwoMoveBysSumExactly) {
     const OverlapCase c = GetParam();
     node_->setPosition(657, 657);
-    node_->runAction(maybeEased(act::moveBy(1.3f, {0, -400}), c.eased));
+    node_->runAction(maybeEased(act::moveBy(1.3, {0, -400}), c.eased));
     frames(c.secondStartsAfter);
-    node_->runAction(maybeEased(act::moveBy(1.3f, {30, 400}), c.eased));
+    node_->runAction(maybeEased(act::moveBy(1.3, {30, 400}), c.eased));
     frames(120);
     EXPECT_EQ(node_->numberOfRunningActions(), 0) << c.what;
     EXPECT_EQ(node_->position(), (Vec2{687, 657})) << c.what;
@@ -317,9 +317,9 @@ TEST_P(RelativeOverlapTest, TwoMoveBysSumExactly) {
 
 TEST_P(RelativeOverlapTest, TwoRotateBysSumExactly) {
     const OverlapCase c = GetParam();
-    node_->runAction(maybeEased(act::rotateBy(0.5f, 180.0f), c.eased));
+    node_->runAction(maybeEased(act::rotateBy(0.5, 180.0f), c.eased));
     frames(c.secondStartsAfter / 4);  // within the first's 30 frames
-    node_->runAction(maybeEased(act::rotateBy(0.5f, -90.0f), c.eased));
+    node_->runAction(maybeEased(act::rotateBy(0.5, -90.0f), c.eased));
     frames(60);
     EXPECT_EQ(node_->rotation(), 90.0f) << c.what;
 }
@@ -338,9 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Overlaps, RelativeOverlapTest,
 
 // Midway, each of two linear moves has added its share of the way.
 TEST_F(ActionTest, OverlappingMoveBysAddTheirSteps) {
-    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::moveBy(1.0, {60, 0}));
     frames(30);
-    node_->runAction(act::moveBy(1.0f, {0, 120}));
+    node_->runAction(act::moveBy(1.0, {0, 120}));
     frames(30);  // first done; second halfway
     EXPECT_FLOAT_EQ(node_->position().x, 60.0f);
     EXPECT_NEAR(node_->position().y, 60.0f, 1e-3);
@@ -349,7 +349,7 @@ TEST_F(ActionTest, OverlappingMoveBysAddTheirSteps) {
 // A move-by also takes along what the game or an absolute action does to
 // the node meanwhile, and stays the plain blend when nothing else moves it.
 TEST_F(ActionTest, MoveByKeepsAMoveMadeByTheGame) {
-    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::moveBy(1.0, {60, 0}));
     frames(30);
     node_->setPosition(node_->position().x, 500);
     frames(30);
@@ -360,13 +360,13 @@ TEST_F(ActionTest, MoveByKeepsAMoveMadeByTheGame) {
 // through the handle leaves a newer action alone, even one whose object
 // takes the old one's place in memory.
 TEST_F(ActionTest, AStaleHandleStopsNothing) {
-    const ActionHandle old = node_->runAction(act::delay(0.1f));
+    const ActionHandle old = node_->runAction(act::delay(0.1));
     EXPECT_TRUE(old);
     frames(6);
     EXPECT_FALSE(old);
     EXPECT_EQ(old.get(), nullptr);
     for (int i = 0; i < 8; ++i) {
-        const ActionHandle fresh = node_->runAction(act::delay(1.0f));
+        const ActionHandle fresh = node_->runAction(act::delay(1.0));
         node_->stopAction(old);
         node_->stopAction(ActionHandle{});
         EXPECT_TRUE(fresh) << i;
@@ -376,7 +376,7 @@ TEST_F(ActionTest, AStaleHandleStopsNothing) {
         EXPECT_EQ(node_->numberOfRunningActions(), 0) << i;
     }
     // Stopped by others (all actions, the node leaving) ends the handle too.
-    const ActionHandle gone = node_->runAction(act::delay(1.0f));
+    const ActionHandle gone = node_->runAction(act::delay(1.0));
     node_->stopAllActions();
     EXPECT_FALSE(gone);
 }
@@ -387,8 +387,8 @@ TEST_F(ActionTest, AStaleHandleStopsNothing) {
 TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
     Node* other = Node::create();
     layer_->addChild(other);
-    const ActionHandle mine = node_->runAction(act::delay(1.0f));
-    const ActionHandle theirs = other->runAction(act::delay(1.0f));
+    const ActionHandle mine = node_->runAction(act::delay(1.0));
+    const ActionHandle theirs = other->runAction(act::delay(1.0));
     node_->stopAction(theirs);
     other->stopAction(mine);
     EXPECT_TRUE(mine);
@@ -399,7 +399,7 @@ TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
     node_->removeFromParent();
     frames(1);  // the node is freed with the autorelease pool
     EXPECT_FALSE(mine);
-    const ActionHandle next = other->runAction(act::delay(1.0f));  // takes the freed slot
+    const ActionHandle next = other->runAction(act::delay(1.0));  // takes the freed slot
     other->stopAction(mine);
     EXPECT_FALSE(mine);
     EXPECT_TRUE(next);
@@ -410,8 +410,8 @@ TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
 }
 
 TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
-    const ActionHandle move = node_->runAction(act::moveBy(1.0f, {60, 0}));
-    node_->runAction(act::delay(1.0f));
+    const ActionHandle move = node_->runAction(act::moveBy(1.0, {60, 0}));
+    node_->runAction(act::delay(1.0));
     node_->stopAction(move);
     EXPECT_EQ(node_->numberOfRunningActions(), 1);
     frames(10);
@@ -422,8 +422,8 @@ TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
 TEST_F(ActionTest, AnimateShowsEachFrameInTurnAndIgnoresOtherNodes) {
     Sprite* sprite = Sprite::create("a.png");
     layer_->addChild(sprite);
-    sprite->runAction(act::animate({"a.png", "b.png", "c.png"}, 0.5f));
-    node_->runAction(act::animate({"a.png", "b.png"}, 0.5f));  // not a sprite: ignored
+    sprite->runAction(act::animate({"a.png", "b.png", "c.png"}, 0.5));
+    node_->runAction(act::animate({"a.png", "b.png"}, 0.5));  // not a sprite: ignored
     frames(1);
     EXPECT_EQ(sprite->image(), "a.png");
     frames(29);
@@ -436,7 +436,7 @@ TEST_F(ActionTest, AnimateShowsEachFrameInTurnAndIgnoresOtherNodes) {
 }
 
 TEST_F(ActionTest, ClonesStartFresh) {
-    ActionPtr proto = act::seq(act::moveBy(0.5f, {10, 0}), act::rotateBy(0.5f, 90.0f));
+    ActionPtr proto = act::seq(act::moveBy(0.5, {10, 0}), act::rotateBy(0.5, 90.0f));
     EXPECT_DOUBLE_EQ(proto->duration(), 1.0);
     for (int round = 1; round <= 2; ++round) {
         node_->runAction(proto->clone());

@@ -167,7 +167,7 @@ TEST_F(SchedulerTest, PauseStopsActionsTimersAndParticlesButNotTheClock) {
     layer_->schedule("t", [&](float) { ++calls; });
     Node* mover = Node::create();
     layer_->addChild(mover);
-    mover->runAction(act::moveBy(1.0f, {60, 0}));
+    mover->runAction(act::moveBy(1.0, {60, 0}));
     ParticleConfig config;
     config.duration = 0.5f;
     auto* particles = ParticleSystem::createWithConfig(config);
