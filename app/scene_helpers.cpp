@@ -1,8 +1,15 @@
 // app/scene_helpers.cpp - the shared helpers and scene conventions.
 #include "app/scene_helpers.h"
 
+#include <cassert>
+
 engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position,
                              int z, float scaleX, float scaleY) {
+    assert(parent && "createSprite: null parent");
+    if (!parent) {
+        engine::log("createSprite: no parent for \"%s\"; nothing created", file.c_str());
+        return nullptr;
+    }
     engine::Sprite* sprite = engine::Sprite::create(file);
     if (!sprite) return nullptr;
     parent->addChild(sprite, z);

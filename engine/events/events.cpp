@@ -3,6 +3,7 @@
 #include "engine/events/events.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 #include "engine/core/scene.h"
@@ -44,6 +45,7 @@ EventDispatcher& EventDispatcher::instance() {
 }
 
 int EventDispatcher::addTouchListener(Node* owner, TouchListener listener) {
+    assert(owner && "addTouchListener: null owner");
     if (!owner) {
         log("addTouchListener: no node to bind the listener to; not added");
         return 0;
@@ -58,6 +60,7 @@ int EventDispatcher::addTouchListener(Node* owner, TouchListener listener) {
 }
 
 int EventDispatcher::addKeyboardListener(Node* owner, KeyboardListener listener) {
+    assert(owner && "addKeyboardListener: null owner");
     if (!owner) {
         log("addKeyboardListener: no node to bind the listener to; not added");
         return 0;

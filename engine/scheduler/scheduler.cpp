@@ -2,8 +2,10 @@
 #include "engine/scheduler/scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/director/director.h"
+#include "engine/system/log.h"
 
 namespace engine {
 
@@ -22,7 +24,13 @@ Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) co
 
 void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float interval,
                          int repeat, float delay) {
-    if (!target || !fn) return;
+    assert(target && "schedule: null target");
+    assert(fn && "schedule: null callback");
+    if (!target) return;
+    if (!fn) {
+        log("schedule: no callback for \"%s\"; nothing scheduled", key.c_str());
+        return;
+    }
     const double every = std::max(0.0, decimalValue(interval));
     if (Timer* existing = find(target, key)) {
         // Same key: the timer keeps its progress and takes the new settings.
