@@ -121,3 +121,73 @@ void logLayerCreationFailed(const char* className) {
 }
 
 }  // namespace scene_conventions
+
+// --- SceneLayer -----------------------------------------------------------------
+
+namespace sc = scene_conventions;
+
+bool SceneLayer::initSceneLayer() {
+    if (!engine::Layer::init()) return false;
+    setAnchorPoint({0.5f, 1.0f});
+    Enable_Keyback();
+    sc::registerTouchHandlers(this);
+    return true;
+}
+
+void SceneLayer::Enable_Keyback() {
+    sc::registerBackKey(this);
+}
+
+void SceneLayer::addBackground(const std::string& file) {
+    engine::Size visibleSize;
+    engine::Vec2 centre;
+    background = sc::addBackground(this, file, visibleSize, centre);
+}
+
+void SceneLayer::startScaleIn() {
+    sc::startScaleIn(this);
+}
+
+bool SceneLayer::onTouchBegan(const engine::Touch& touch) {
+    touch_point = sc::touchPoint(this, touch);
+    if (!isTouchLocked()) onTap();
+    return true;
+}
+
+void SceneLayer::onTouchMoved(const engine::Touch& touch) {
+    touch_point = sc::touchPoint(this, touch);
+}
+
+void SceneLayer::onTouchEnded(const engine::Touch& touch) {
+    touch_point = sc::touchPoint(this, touch);
+    logEndedTouch(touch_point);
+}
+
+void SceneLayer::onTouchCancelled(const engine::Touch& touch) {
+    touch_point = sc::touchPoint(this, touch);
+    sc::logTouchCancelled();
+}
+
+void SceneLayer::logEndedTouch(engine::Vec2 point) {
+    sc::logTouchEnded(point);
+}
+
+bool SceneLayer::isTouchLocked() const {
+    return sc::isTouchLocked(background);
+}
+
+void SceneLayer::lockTouches(double seconds) {
+    sc::lockTaps(background, seconds);
+}
+
+void SceneLayer::delay_5_second(float /*dt*/) {
+    sc::delay5Second(this);
+}
+
+void SceneLayer::getscale_method(float /*dt*/) {
+    sc::getscaleMethod(this);
+}
+
+void SceneLayer::view_scale(float /*dt*/) {
+    sc::viewScale(this);
+}

@@ -1,15 +1,16 @@
 // app/scene_helpers.h - what every scene of the game shares.
 //
 // The free helpers createSprite, playSound, TapButton, TapItem and
-// setParticle, and one implementation of the scene conventions that all ten
-// scene classes delegate to: the touch point conversion, the touch lock on
-// the background sprite, the scale-in (delay_5_second -> getscale_method ->
-// view_scale with its log lines), the touch ended / cancelled log lines,
-// the touch and back-key listener registration and the scene creator.
+// setParticle; the scene conventions (the touch point conversion, the touch
+// lock on the background sprite, the scale-in: delay_5_second ->
+// getscale_method -> view_scale with its log lines, the touch ended /
+// cancelled log lines, the touch and back-key listener registration and the
+// scene creator); and SceneLayer, the layer that the main screen, the level
+// screen and the activities' frame are built on, which holds these
+// conventions once.
 //
-// The scene classes stay plain engine layers; they keep their own members and
-// call these functions from their own handlers. Timers and listeners set up
-// here are bound to the layer itself, so they end with it.
+// Timers and listeners set up here are bound to the layer itself, so they
+// end with it.
 #pragma once
 
 #include <string>
@@ -64,8 +65,8 @@ void registerBackKey(engine::Layer* layer);
 // True for the engine's back-key code (6); scenes ignore every other key.
 bool isBackKey(engine::KeyCode code);
 
-// Common creation steps 6 and 7: places `panel` at (-20, 600) scaled by the
-// window size and adds it to `layer` at z-order 100 (null is skipped).
+// Places a scene's settings panel at (-20, 600) scaled by the window size and
+// adds it to `layer` at z-order 100 (null is skipped with a log line).
 void addPanel(engine::Layer* layer, engine::Node* panel);
 // Reads the visible size, creates the background sprite from `file` at its
 // centre with scale 1.0, adds it to `layer` at z-order 0 and returns it.
@@ -76,29 +77,30 @@ engine::Sprite* addBackground(engine::Layer* layer, const std::string& file,
 // Replaces the running scene by `scene` with the 1-second fade.
 void replaceWithFade(engine::Scene* scene);
 
-// Scale-in step 3 (the body of every view_scale): once the layer's vertical
-// scale is exactly 1.0, scales it over 1 s to (w / 1024, h / 768 *
-// scale_view), stops "view_scale" and logs "vantri_VIEW_SCALE= %f".
+// The last part of the scale-in (the body of every view_scale): once the
+// layer's vertical scale is exactly 1.0, scales it over 1 s to (w / 1024,
+// h / 768 * scale_view), stops "view_scale" and logs "vantri_VIEW_SCALE= %f".
 void viewScale(engine::Layer* layer);
 
-// Schedules the layer's delay_5_second once, `delay` seconds from now (0: on
-// the next frame). Common creation step 9.
+// Starts the scale-in: schedules the layer's delay_5_second once, `delay`
+// seconds from now (0: on the next frame). The last thing a scene's creation
+// does.
 template <class T>
 void startScaleIn(T* layer, float delay = 0.0f) {
     layer->scheduleOnce(
         "delay_5_second", [layer](float dt) { layer->delay_5_second(dt); }, delay);
 }
 
-// Scale-in step 1 (the body of every delay_5_second): schedules the layer's
-// getscale_method on every frame.
+// The start of the scale-in (the body of every delay_5_second): schedules the
+// layer's getscale_method on every frame.
 template <class T>
 void delay5Second(T* layer) {
     layer->schedule(
         "getscale_method", [layer](float dt) { layer->getscale_method(dt); }, 0.0f);
 }
 
-// Scale-in step 2 (the body of every getscale_method): polls the host while
-// scale_view is exactly 1.0; otherwise stops polling and schedules the
+// The poll of the scale-in (the body of every getscale_method): asks the host
+// while scale_view is exactly 1.0; otherwise stops polling and schedules the
 // layer's view_scale on every frame.
 template <class T>
 void getscaleMethod(T* layer) {
@@ -133,3 +135,54 @@ engine::Scene* createSceneWith(const char* className) {
 }
 
 }  // namespace scene_conventions
+
+// --- the scene layer ----------------------------------------------------------
+
+// The layer of the main screen, the level screen and every activity: the
+// touch point, the background sprite that carries the touch lock, the back
+// key, the four touch handlers and the scale-in, written once. A scene's
+// init() starts with initSceneLayer() and ends with startScaleIn(); its
+// taps go to onTap().
+class SceneLayer : public engine::Layer {
+public:
+    // Registers the back-key listener: onKeyReleased receives every released key.
+    void Enable_Keyback();
+
+    // Every handler stores the touch point first. A touch that begins while
+    // the lock is free goes to onTap(); the began handler always claims it.
+    bool onTouchBegan(const engine::Touch& touch) final;
+    void onTouchMoved(const engine::Touch& touch) final;
+    // Logs the point with logEndedTouch().
+    void onTouchEnded(const engine::Touch& touch) final;
+    // Logs "touch cancelled".
+    void onTouchCancelled(const engine::Touch& touch) final;
+
+    // The scale-in: poll the host for the factor, then shrink towards the top.
+    void delay_5_second(float dt);
+    void getscale_method(float dt);
+    void view_scale(float dt);
+
+protected:
+    // The start of every scene's init(): the base layer set-up (false when it
+    // fails), the anchor point (0.5, 1.0) that the scale-in shrinks towards,
+    // the back key and the touch listener.
+    bool initSceneLayer();
+    // Creates the background sprite from `file` at the centre of the visible
+    // size, scale 1.0, at z-order 0 (null when the image cannot be loaded).
+    void addBackground(const std::string& file);
+    // Starts the scale-in on the next frame.
+    void startScaleIn();
+
+    // What a tap does: the scene's hit tests, with touch_point set.
+    virtual void onTap() = 0;
+    // Writes the position of an ended touch: "X=%3.0f y=%3.0f".
+    virtual void logEndedTouch(engine::Vec2 point);
+    // True while the background runs any action.
+    bool isTouchLocked() const;
+    // Blocks taps for `seconds` (a delay on the background; several may run
+    // at once, the last one to end frees them).
+    void lockTouches(double seconds);
+
+    engine::Sprite* background = nullptr;  // carries the touch lock
+    engine::Vec2 touch_point;              // the last touch, layer coordinates
+};

@@ -60,13 +60,10 @@ Level_screen* Level_screen::create() {
 }
 
 bool Level_screen::init() {
-    if (!engine::Layer::init()) return false;
+    if (!initSceneLayer()) return false;
     engine::EventDispatcher::instance().setEnabled(true);
-    setAnchorPoint({0.5f, 1.0f});
-    Enable_Keyback();
     AdmobHelper::showAdFullScreen();
-    sc::registerTouchHandlers(this);
-    background = sc::addBackground(this, "Level_Scren_bg.jpg", visible_size, centre);
+    addBackground("Level_Scren_bg.jpg");
 
     for (int i = 0; i < kLevelCount; ++i) {
         char file[32];
@@ -90,12 +87,8 @@ bool Level_screen::init() {
         engine::log("if(get_rateus_item==2)");
         level_buttons[kLockedIndex]->setOpacity(kOpenLevel);
     }
-    sc::startScaleIn(this);
+    startScaleIn();
     return true;
-}
-
-void Level_screen::Enable_Keyback() {
-    sc::registerBackKey(this);
 }
 
 // Back leads to a new main screen with the fade.
@@ -113,23 +106,20 @@ void Level_screen::lockopen(float /*dt*/) {
     level_buttons[kLockedIndex]->setOpacity(kOpenLevel);
 }
 
-bool Level_screen::onTouchBegan(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    if (sc::isTouchLocked(background)) return true;
-
+void Level_screen::onTap() {
     if (hits(home_button, touch_point)) {
         TapItem();
-        sc::lockTaps(background, 13.0);
+        lockTouches(13.0);
         home_button->runAction(
             press([] { engine::Director::instance().replaceScene(Main_Screen::createScene()); }));
     }
     if (hits(previous_arrow, touch_point) && previous_arrow->opacity() == kArrowOn) {
         turnPage(-1);
-        return true;
+        return;
     }
     if (hits(next_arrow, touch_point) && next_arrow->opacity() == kArrowOn) {
         turnPage(+1);
-        return true;
+        return;
     }
     for (int i = 0; i < kLevelCount; ++i) {
         if (!hits(level_buttons[i], touch_point)) continue;
@@ -137,7 +127,6 @@ bool Level_screen::onTouchBegan(const engine::Touch& touch) {
         WhichLevel = i + 1;
         level_buttons[i]->runAction(press([this] { launch(); }));
     }
-    return true;
 }
 
 // One page back (step -1) or forward (+1): the old button leaves by 1000
@@ -146,7 +135,7 @@ void Level_screen::turnPage(int step) {
     engine::Sprite* arrow = step < 0 ? previous_arrow : next_arrow;
     TapItem();
     if (step > 0) arrow->runAction(press());
-    sc::lockTaps(background, 0.8);
+    lockTouches(0.8);
     const int old_index = page_index;
     page_index += step;
     previous_arrow->setOpacity(kArrowOn);
@@ -182,27 +171,4 @@ void Level_screen::launch() {
         return;
     }
     sc::replaceWithFade(kActivityScenes[WhichLevel - 1]());
-}
-
-void Level_screen::onTouchMoved(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-}
-
-void Level_screen::onTouchEnded(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    sc::logTouchEnded(touch_point);
-}
-
-void Level_screen::onTouchCancelled(const engine::Touch& /*touch*/) {
-    sc::logTouchCancelled();
-}
-
-void Level_screen::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-void Level_screen::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-void Level_screen::view_scale(float /*dt*/) {
-    sc::viewScale(this);
 }

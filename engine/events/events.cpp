@@ -181,8 +181,9 @@ void EventDispatcher::cancelActiveTouch() {
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-    // Keys wait while a transition runs, as touches do: the incoming scene is
-    // already running but must not start another scene change midway.
+    // Keys are dropped while a transition runs, as touches are: the incoming
+    // scene is already running but must not start another scene change
+    // midway, and a key pressed during the fade is not delivered later.
     if (!enabled_ || Director::instance().isInTransition()) return;
     for (const auto& e : inPriorityOrder(false)) {
         if (!e->live()) continue;

@@ -89,7 +89,8 @@ public:
     // Entry points of the input backends. `viewLocation` is in view pixels;
     // the director converts it to GL. Touches are dropped while a transition
     // runs or dispatch is off; a touch that began is always closed (ended or
-    // cancelled go to the listeners that claimed it).
+    // cancelled go to the listeners that claimed it). Keys are dropped in the
+    // same cases.
     void dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id = 0);
     void dispatchKey(KeyCode code, bool pressed);
     // Closes the touch in progress, if any: its claiming listeners get their
