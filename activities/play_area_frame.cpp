@@ -23,7 +23,7 @@ bool PlayAreaFrame::init() {
 
     Setting_Playarea* panel = Setting_Playarea::create();
     if (config_.panel_global) *config_.panel_global = panel;
-    sc::addPanel(this, panel);
+    addPanel(panel);
 
     addBackground(kWallpaper);
     createSprite(this, kMonitorFrame, kMonitorFramePosition, 0, 1.0f, 1.0f);
@@ -67,16 +67,13 @@ void PlayAreaFrame::flashPressedImage(engine::Sprite* sprite, const std::string&
     });
 }
 
-// A hit is a bounding box, in layer coordinates, that holds the touch point.
+// The touch point moves to the middle of the node's box, as a tap there would
+// put it, and the tap goes through the same lock.
 void PlayAreaFrame::tapOn(const engine::Node* node) {
     if (!node) return;
     const engine::Rect box = node->boundingBox();
     touch_point = {box.midX(), box.midY()};
     if (!isTouchLocked()) onActivityTouch();
-}
-
-bool PlayAreaFrame::isHit(const engine::Node* node) const {
-    return node && node->boundingBox().containsPoint(touch_point);
 }
 
 namespace play_area {

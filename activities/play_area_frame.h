@@ -75,8 +75,6 @@ protected:
     // later (a callback run on the layer). A null sprite is skipped.
     void flashPressedImage(engine::Sprite* sprite, const std::string& pressedImage,
                            const std::string& normalImage);
-    // True when `node` exists and its bounding box holds touch_point.
-    bool isHit(const engine::Node* node) const;
     // What a key standing for an on-screen button does: exactly a tap on the
     // middle of `node` (the same lock, sound and flash); nothing when null.
     void tapOn(const engine::Node* node);

@@ -40,27 +40,6 @@ void setParticle(engine::Node* parent, engine::Vec2 position) {
 
 namespace scene_conventions {
 
-engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch) {
-    engine::Vec2 gl = engine::Director::instance().convertToGL(touch.locationInView());
-    return layer->convertToNodeSpace(gl);
-}
-
-bool isTouchLocked(const engine::Node* background) {
-    return background && background->numberOfRunningActions() > 0;
-}
-
-void lockTaps(engine::Node* background, double seconds) {
-    if (background) background->runAction(engine::act::delay(seconds));
-}
-
-void logTouchEnded(engine::Vec2 point) {
-    engine::log("X=%3.0f y=%3.0f", point.x, point.y);
-}
-
-void logTouchCancelled() {
-    engine::log("touch cancelled");
-}
-
 void registerTouchHandlers(engine::Layer* layer) {
     engine::TouchListener listener;
     listener.swallowTouches = false;
@@ -71,36 +50,8 @@ void registerTouchHandlers(engine::Layer* layer) {
     engine::EventDispatcher::instance().addTouchListener(layer, std::move(listener));
 }
 
-void registerBackKey(engine::Layer* layer) {
-    engine::KeyboardListener listener;
-    listener.onKeyReleased = [layer](engine::KeyCode code) { layer->onKeyReleased(code); };
-    engine::EventDispatcher::instance().addKeyboardListener(layer, std::move(listener));
-}
-
 bool isBackKey(engine::KeyCode code) {
     return code == engine::KeyCode::Back;
-}
-
-void addPanel(engine::Layer* layer, engine::Node* panel) {
-    if (!panel) {
-        engine::log("settings panel could not be created; the scene goes on without it");
-        return;
-    }
-    engine::Size win = engine::Director::instance().winSize();
-    panel->setPosition(win.width / 1024.0f * -20.0f, win.height / 768.0f * 600.0f);
-    layer->addChild(panel, kPanelZ);
-}
-
-engine::Sprite* addBackground(engine::Layer* layer, const std::string& file,
-                              engine::Size& visibleSize, engine::Vec2& centre) {
-    visibleSize = engine::Director::instance().visibleSize();
-    centre = {visibleSize.width / 2.0f, visibleSize.height / 2.0f};
-    engine::Sprite* background = engine::Sprite::create(file);
-    if (!background) return nullptr;
-    background->setPosition(centre);
-    background->setScale(1.0f);
-    layer->addChild(background, 0);
-    return background;
 }
 
 void replaceWithFade(engine::Scene* scene) {
@@ -126,6 +77,20 @@ void logLayerCreationFailed(const char* className) {
 
 namespace sc = scene_conventions;
 
+namespace {
+
+// The touch in the layer's own coordinates (from view to GL to the layer).
+engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch) {
+    engine::Vec2 gl = engine::Director::instance().convertToGL(touch.locationInView());
+    return layer->convertToNodeSpace(gl);
+}
+
+void logTouchCancelled() {
+    engine::log("touch cancelled");
+}
+
+}  // namespace
+
 bool SceneLayer::initSceneLayer() {
     if (!engine::Layer::init()) return false;
     setAnchorPoint({0.5f, 1.0f});
@@ -135,13 +100,28 @@ bool SceneLayer::initSceneLayer() {
 }
 
 void SceneLayer::Enable_Keyback() {
-    sc::registerBackKey(this);
+    engine::KeyboardListener listener;
+    listener.onKeyReleased = [this](engine::KeyCode code) { onKeyReleased(code); };
+    engine::EventDispatcher::instance().addKeyboardListener(this, std::move(listener));
+}
+
+void SceneLayer::addPanel(engine::Node* panel) {
+    if (!panel) {
+        engine::log("settings panel could not be created; the scene goes on without it");
+        return;
+    }
+    engine::Size win = engine::Director::instance().winSize();
+    panel->setPosition(win.width / 1024.0f * -20.0f, win.height / 768.0f * 600.0f);
+    addChild(panel, sc::kPanelZ);
 }
 
 void SceneLayer::addBackground(const std::string& file) {
-    engine::Size visibleSize;
-    engine::Vec2 centre;
-    background = sc::addBackground(this, file, visibleSize, centre);
+    const engine::Size visibleSize = engine::Director::instance().visibleSize();
+    background = engine::Sprite::create(file);
+    if (!background) return;
+    background->setPosition({visibleSize.width / 2.0f, visibleSize.height / 2.0f});
+    background->setScale(1.0f);
+    addChild(background, 0);
 }
 
 void SceneLayer::startScaleIn() {
@@ -149,35 +129,39 @@ void SceneLayer::startScaleIn() {
 }
 
 bool SceneLayer::onTouchBegan(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
+    touch_point = touchPoint(this, touch);
     if (!isTouchLocked()) onTap();
     return true;
 }
 
 void SceneLayer::onTouchMoved(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
+    touch_point = touchPoint(this, touch);
 }
 
 void SceneLayer::onTouchEnded(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
+    touch_point = touchPoint(this, touch);
     logEndedTouch(touch_point);
 }
 
 void SceneLayer::onTouchCancelled(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    sc::logTouchCancelled();
+    touch_point = touchPoint(this, touch);
+    logTouchCancelled();
 }
 
 void SceneLayer::logEndedTouch(engine::Vec2 point) {
-    sc::logTouchEnded(point);
+    engine::log("X=%3.0f y=%3.0f", point.x, point.y);
+}
+
+bool SceneLayer::isHit(const engine::Node* node) const {
+    return node && node->boundingBox().containsPoint(touch_point);
 }
 
 bool SceneLayer::isTouchLocked() const {
-    return sc::isTouchLocked(background);
+    return background && background->numberOfRunningActions() > 0;
 }
 
 void SceneLayer::lockTouches(double seconds) {
-    sc::lockTaps(background, seconds);
+    if (background) background->runAction(engine::act::delay(seconds));
 }
 
 void SceneLayer::delay_5_second(float /*dt*/) {

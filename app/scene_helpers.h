@@ -44,35 +44,11 @@ inline constexpr int kPanelZ = 100;
 // Length of the fade used for every scene change but two.
 inline constexpr float kFadeSeconds = 1.0f;
 
-// The touch's view position converted to GL and then to the layer's own
-// coordinates: this undoes the scale-in, so hit tests work in 1024 x 768.
-engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch);
-// True while `background` runs any action: taps are then ignored.
-bool isTouchLocked(const engine::Node* background);
-// Blocks taps for `seconds` by running a plain delay on `background`.
-void lockTaps(engine::Node* background, double seconds);
-// Writes "X=%3.0f y=%3.0f" for an ended touch.
-void logTouchEnded(engine::Vec2 point);
-// Writes "touch cancelled".
-void logTouchCancelled();
-
 // Registers a single-touch listener on `layer` (scene-graph priority, not
 // swallowing) whose callbacks are the layer's four touch handlers.
 void registerTouchHandlers(engine::Layer* layer);
-// Registers a keyboard listener on `layer` whose key-released callback is the
-// layer's onKeyReleased (the body of every Enable_Keyback).
-void registerBackKey(engine::Layer* layer);
 // True for the engine's back-key code (6); scenes ignore every other key.
 bool isBackKey(engine::KeyCode code);
-
-// Places a scene's settings panel at (-20, 600) scaled by the window size and
-// adds it to `layer` at z-order 100 (null is skipped with a log line).
-void addPanel(engine::Layer* layer, engine::Node* panel);
-// Reads the visible size, creates the background sprite from `file` at its
-// centre with scale 1.0, adds it to `layer` at z-order 0 and returns it.
-// `visibleSize` and `centre` receive the visible size and its half.
-engine::Sprite* addBackground(engine::Layer* layer, const std::string& file,
-                              engine::Size& visibleSize, engine::Vec2& centre);
 
 // Replaces the running scene by `scene` with the 1-second fade.
 void replaceWithFade(engine::Scene* scene);
@@ -145,10 +121,13 @@ engine::Scene* createSceneWith(const char* className) {
 // taps go to onTap().
 class SceneLayer : public engine::Layer {
 public:
-    // Registers the back-key listener: onKeyReleased receives every released key.
+    // Registers a keyboard listener on the layer whose key-released callback
+    // is onKeyReleased, which receives every released key.
     void Enable_Keyback();
 
-    // Every handler stores the touch point first. A touch that begins while
+    // Every handler first stores the touch point: the touch's view position
+    // converted to GL and then to the layer's coordinates, which undoes the
+    // scale-in, so hit tests work in 1024 x 768. A touch that begins while
     // the lock is free goes to onTap(); the began handler always claims it.
     bool onTouchBegan(const engine::Touch& touch) final;
     void onTouchMoved(const engine::Touch& touch) final;
@@ -167,6 +146,9 @@ protected:
     // fails), the anchor point (0.5, 1.0) that the scale-in shrinks towards,
     // the back key and the touch listener.
     bool initSceneLayer();
+    // Places a scene's settings panel at (-20, 600) scaled by the window size
+    // and adds it at z-order 100 (null is skipped with a log line).
+    void addPanel(engine::Node* panel);
     // Creates the background sprite from `file` at the centre of the visible
     // size, scale 1.0, at z-order 0 (null when the image cannot be loaded).
     void addBackground(const std::string& file);
@@ -177,6 +159,8 @@ protected:
     virtual void onTap() = 0;
     // Writes the position of an ended touch: "X=%3.0f y=%3.0f".
     virtual void logEndedTouch(engine::Vec2 point);
+    // True when `node` exists and its bounding box holds touch_point.
+    bool isHit(const engine::Node* node) const;
     // True while the background runs any action.
     bool isTouchLocked() const;
     // Blocks taps for `seconds` (a delay on the background; several may run

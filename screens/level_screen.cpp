@@ -45,10 +45,6 @@ engine::ActionPtr press(std::function<void()> then = nullptr) {
     return engine::act::sequence(std::move(steps));
 }
 
-bool hits(const engine::Node* node, engine::Vec2 point) {
-    return node && node->boundingBox().containsPoint(point);
-}
-
 }  // namespace
 
 engine::Scene* Level_screen::createScene() {
@@ -107,22 +103,22 @@ void Level_screen::lockopen(float /*dt*/) {
 }
 
 void Level_screen::onTap() {
-    if (hits(home_button, touch_point)) {
+    if (isHit(home_button)) {
         TapItem();
         lockTouches(13.0);
         home_button->runAction(
             press([] { engine::Director::instance().replaceScene(Main_Screen::createScene()); }));
     }
-    if (hits(previous_arrow, touch_point) && previous_arrow->opacity() == kArrowOn) {
+    if (isHit(previous_arrow) && previous_arrow->opacity() == kArrowOn) {
         turnPage(-1);
         return;
     }
-    if (hits(next_arrow, touch_point) && next_arrow->opacity() == kArrowOn) {
+    if (isHit(next_arrow) && next_arrow->opacity() == kArrowOn) {
         turnPage(+1);
         return;
     }
     for (int i = 0; i < kLevelCount; ++i) {
-        if (!hits(level_buttons[i], touch_point)) continue;
+        if (!isHit(level_buttons[i])) continue;
         TapItem();
         WhichLevel = i + 1;
         level_buttons[i]->runAction(press([this] { launch(); }));

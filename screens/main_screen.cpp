@@ -22,7 +22,7 @@ bool Main_Screen::init() {
         "Moreapp", [this](float dt) { Moreapp(dt); }, 1.0f);
 
     Mainscreen_setting = Baby_setting_panel::create();
-    sc::addPanel(this, Mainscreen_setting.get());
+    addPanel(Mainscreen_setting.get());
     addBackground("main_Screen.jpg");
 
     title = createSprite(this, "title.png", {362.0f, 546.0f}, 0, 1.0f, 1.0f);
@@ -53,7 +53,7 @@ void Main_Screen::Moreapp(float /*dt*/) {
 // A tap on play throws particles, presses the button and fades to the level
 // screen. No delay runs on the background, so this screen never locks.
 void Main_Screen::onTap() {
-    if (play_button->boundingBox().containsPoint(touch_point)) {
+    if (isHit(play_button)) {
         setParticle(this, play_button->position());
         play_button->runAction(engine::act::seq(
             engine::act::scaleTo(0.1, 0.6f), engine::act::scaleTo(0.1, 0.8f),
