@@ -58,24 +58,48 @@ void replaceWithFade(engine::Scene* scene) {
     engine::Director::instance().replaceScene(scene, engine::TransitionKind::Fade, kFadeSeconds);
 }
 
-void viewScale(engine::Layer* layer) {
-    if (layer->scaleY() != 1.0f) return;
-    engine::Size win = engine::Director::instance().winSize();
-    layer->runAction(engine::act::seq(
-        engine::act::scaleTo(1.0, win.width / 1024.0f, win.height / 768.0f * scale_view)));
-    layer->unschedule("view_scale");
-    engine::log("vantri_VIEW_SCALE= %f", scale_view);
-}
-
 void logLayerCreationFailed(const char* className) {
     engine::log("%s: the layer could not be created; showing an empty scene", className);
 }
 
 }  // namespace scene_conventions
 
-// --- SceneLayer -----------------------------------------------------------------
+// --- ScalingLayer ---------------------------------------------------------------
 
 namespace sc = scene_conventions;
+
+void ScalingLayer::startScaleIn(float delay) {
+    scheduleOnce(
+        "delay_5_second", [this](float dt) { delay_5_second(dt); }, delay);
+}
+
+void ScalingLayer::delay_5_second(float /*dt*/) {
+    schedule(
+        "getscale_method", [this](float dt) { getscale_method(dt); }, 0.0f);
+}
+
+void ScalingLayer::getscale_method(float /*dt*/) {
+    if (scale_view == 1.0f) {
+        AdmobHelper::getScale_View();
+        engine::log("continues call= %f", scale_view);
+        return;
+    }
+    unschedule("getscale_method");
+    engine::log("not zero call= %f", scale_view);
+    schedule(
+        "view_scale", [this](float dt) { view_scale(dt); }, 0.0f);
+}
+
+void ScalingLayer::view_scale(float /*dt*/) {
+    if (scaleY() != 1.0f) return;
+    engine::Size win = engine::Director::instance().winSize();
+    runAction(engine::act::seq(
+        engine::act::scaleTo(1.0, win.width / 1024.0f, win.height / 768.0f * scale_view)));
+    unschedule("view_scale");
+    engine::log("vantri_VIEW_SCALE= %f", scale_view);
+}
+
+// --- SceneLayer -----------------------------------------------------------------
 
 namespace {
 
@@ -124,10 +148,6 @@ void SceneLayer::addBackground(const std::string& file) {
     addChild(background, 0);
 }
 
-void SceneLayer::startScaleIn() {
-    sc::startScaleIn(this);
-}
-
 bool SceneLayer::onTouchBegan(const engine::Touch& touch) {
     touch_point = touchPoint(this, touch);
     if (!isTouchLocked()) onTap();
@@ -162,16 +182,4 @@ bool SceneLayer::isTouchLocked() const {
 
 void SceneLayer::lockTouches(double seconds) {
     if (background) background->runAction(engine::act::delay(seconds));
-}
-
-void SceneLayer::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-
-void SceneLayer::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-
-void SceneLayer::view_scale(float /*dt*/) {
-    sc::viewScale(this);
 }

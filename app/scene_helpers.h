@@ -1,13 +1,11 @@
 // app/scene_helpers.h - what every scene of the game shares.
 //
 // The free helpers createSprite, playSound, TapButton, TapItem and
-// setParticle; the scene conventions (the touch point conversion, the touch
-// lock on the background sprite, the scale-in: delay_5_second ->
-// getscale_method -> view_scale with its log lines, the touch ended /
-// cancelled log lines, the touch and back-key listener registration and the
-// scene creator); and SceneLayer, the layer that the main screen, the level
-// screen and the activities' frame are built on, which holds these
-// conventions once.
+// setParticle; the few scene conventions every scene uses (the touch listener,
+// the back-key test, the fade, the scene creator); ScalingLayer, the
+// scale-in every scene runs; and SceneLayer, the layer that the main screen,
+// the level screen and the activities' frame are built on, which holds the
+// touch point, the touch lock and the back key once.
 //
 // Timers and listeners set up here are bound to the layer itself, so they
 // end with it.
@@ -53,44 +51,6 @@ bool isBackKey(engine::KeyCode code);
 // Replaces the running scene by `scene` with the 1-second fade.
 void replaceWithFade(engine::Scene* scene);
 
-// The last part of the scale-in (the body of every view_scale): once the
-// layer's vertical scale is exactly 1.0, scales it over 1 s to (w / 1024,
-// h / 768 * scale_view), stops "view_scale" and logs "vantri_VIEW_SCALE= %f".
-void viewScale(engine::Layer* layer);
-
-// Starts the scale-in: schedules the layer's delay_5_second once, `delay`
-// seconds from now (0: on the next frame). The last thing a scene's creation
-// does.
-template <class T>
-void startScaleIn(T* layer, float delay = 0.0f) {
-    layer->scheduleOnce(
-        "delay_5_second", [layer](float dt) { layer->delay_5_second(dt); }, delay);
-}
-
-// The start of the scale-in (the body of every delay_5_second): schedules the
-// layer's getscale_method on every frame.
-template <class T>
-void delay5Second(T* layer) {
-    layer->schedule(
-        "getscale_method", [layer](float dt) { layer->getscale_method(dt); }, 0.0f);
-}
-
-// The poll of the scale-in (the body of every getscale_method): asks the host
-// while scale_view is exactly 1.0; otherwise stops polling and schedules the
-// layer's view_scale on every frame.
-template <class T>
-void getscaleMethod(T* layer) {
-    if (scale_view == 1.0f) {
-        AdmobHelper::getScale_View();
-        engine::log("continues call= %f", scale_view);
-        return;
-    }
-    layer->unschedule("getscale_method");
-    engine::log("not zero call= %f", scale_view);
-    layer->schedule(
-        "view_scale", [layer](float dt) { layer->view_scale(dt); }, 0.0f);
-}
-
 // Logs that a scene's layer could not be created (the scene stays empty).
 void logLayerCreationFailed(const char* className);
 
@@ -112,14 +72,33 @@ engine::Scene* createSceneWith(const char* className) {
 
 }  // namespace scene_conventions
 
-// --- the scene layer ----------------------------------------------------------
+// --- the scene layers ---------------------------------------------------------
+
+// A layer that fits itself to the height the host leaves free (the scale-in):
+// delay_5_second schedules getscale_method on every frame; getscale_method
+// asks the host while scale_view is exactly 1.0 ("continues call= %f"), then
+// stops ("not zero call= %f") and schedules view_scale on every frame;
+// view_scale, once the layer's vertical scale is exactly 1.0, scales it over
+// 1 s to (w / 1024, h / 768 * scale_view), stops and logs
+// "vantri_VIEW_SCALE= %f". With the anchor point (0.5, 1.0) the layer
+// shrinks towards its top edge.
+class ScalingLayer : public engine::Layer {
+public:
+    void delay_5_second(float dt);
+    void getscale_method(float dt);
+    void view_scale(float dt);
+
+protected:
+    // Schedules delay_5_second once, `delay` seconds from now (0: on the next
+    // frame). The last thing a scene's creation does.
+    void startScaleIn(float delay = 0.0f);
+};
 
 // The layer of the main screen, the level screen and every activity: the
 // touch point, the background sprite that carries the touch lock, the back
-// key, the four touch handlers and the scale-in, written once. A scene's
-// init() starts with initSceneLayer() and ends with startScaleIn(); its
-// taps go to onTap().
-class SceneLayer : public engine::Layer {
+// key and the four touch handlers, written once. A scene's init() starts
+// with initSceneLayer() and ends with startScaleIn(); its taps go to onTap().
+class SceneLayer : public ScalingLayer {
 public:
     // Registers a keyboard listener on the layer whose key-released callback
     // is onKeyReleased, which receives every released key.
@@ -136,11 +115,6 @@ public:
     // Logs "touch cancelled".
     void onTouchCancelled(const engine::Touch& touch) final;
 
-    // The scale-in: poll the host for the factor, then shrink towards the top.
-    void delay_5_second(float dt);
-    void getscale_method(float dt);
-    void view_scale(float dt);
-
 protected:
     // The start of every scene's init(): the base layer set-up (false when it
     // fails), the anchor point (0.5, 1.0) that the scale-in shrinks towards,
@@ -152,8 +126,6 @@ protected:
     // Creates the background sprite from `file` at the centre of the visible
     // size, scale 1.0, at z-order 0 (null when the image cannot be loaded).
     void addBackground(const std::string& file);
-    // Starts the scale-in on the next frame.
-    void startScaleIn();
 
     // What a tap does: the scene's hit tests, with touch_point set.
     virtual void onTap() = 0;

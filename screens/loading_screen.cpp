@@ -135,7 +135,7 @@ bool Loading_Screen::init() {
     idle.onKeyReleased = [](engine::KeyCode) {};
     engine::EventDispatcher::instance().addKeyboardListener(this, std::move(idle));
 
-    sc::startScaleIn(this, 2.0f);
+    startScaleIn(2.0f);  // the scale-in, 2 s after creation
     return true;
 }
 
@@ -164,14 +164,4 @@ void Loading_Screen::onTouchMoved(const engine::Touch& touch) {
 void Loading_Screen::onTouchEnded(const engine::Touch& touch) {
     engine::Vec2 gl = engine::Director::instance().convertToGL(touch.locationInView());
     engine::log("x= %f  y = %f", gl.x, gl.y);
-}
-
-void Loading_Screen::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-void Loading_Screen::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-void Loading_Screen::view_scale(float /*dt*/) {
-    sc::viewScale(this);
 }

@@ -107,6 +107,8 @@ private:
         bool operator()(const std::shared_ptr<Entry>& e) const;
     };
     using EntryList = DeferredList<std::shared_ptr<Entry>, EntryIsDead>;
+    // Binds `entry` to `owner` and registers it; `caller` names the refusal.
+    int add(Node* owner, std::shared_ptr<Entry> entry, const char* caller);
     // Marks the listeners that match dead and drops them from both lists.
     template <class Match>
     void removeMatching(Match match);
