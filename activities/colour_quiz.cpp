@@ -1,6 +1,7 @@
 // activities/colour_quiz.cpp - the colour quiz.
 #include "activities/colour_quiz.h"
 
+#include "app/family_options.h"
 #include "app/globals.h"
 #include "app/scene_helpers.h"
 
@@ -15,6 +16,15 @@ constexpr Vec2 kButtonPositions[Phase_8::kButtonCount] = {
 };
 constexpr float kButtonScale = 0.9f;
 constexpr Vec2 kPicturePosition{520, 588};
+
+// The mark of each button's colour, 1 to 10 (orange, pink, purple, red,
+// brown, white, yellow, black, green, blue): a shape of its own, drawn in
+// the word font in black, or white on the black paint.
+constexpr const char* kColourMarks[Phase_8::kButtonCount] = {"+", "*", "#", "?", "=",
+                                                             "$", "!", "@", "%", "&"};
+constexpr int kBlackPaint = 8;
+constexpr const char* kMarkFont = "Bobbleboddy.ttf";
+constexpr float kMarkFontSize = 54.0f;
 
 // Taps are locked this long after a right and after a wrong answer.
 constexpr double kRightLockSeconds = 2.5;
@@ -64,6 +74,7 @@ void Phase_8::buildContent() {
                                          kButtonPositions[k], 0, 1.0f, 1.0f);
         if (colour_buttons[k]) colour_buttons[k]->setScale(kButtonScale);
     }
+    if (familyOptions().colourMarks) addColourMarks();
 
     const int p = currentPicture();
     mg_Main = createSprite(this, play_area::numbered(kPictureImage, p + 1), kPicturePosition, 0,
@@ -73,6 +84,22 @@ void Phase_8::buildContent() {
 
     askQuestion(kFirstNameDelaySeconds);
     if (mg_Main) mg_Main->runAction(play_area::pulseForever());
+}
+
+// A mark on each button's paint, so that a colour can be told by its shape
+// too.
+void Phase_8::addColourMarks() {
+    for (int k = 0; k < kButtonCount; ++k) {
+        engine::Sprite* button = colour_buttons[k];
+        if (!button) continue;
+        engine::Label* mark =
+            engine::Label::createWithTTF(kColourMarks[k], kMarkFont, kMarkFontSize);
+        if (!mark) continue;
+        button->addChild(mark, 0);
+        const engine::Size size = button->contentSize();
+        mark->setPosition(size.width / 2.0f, size.height / 2.0f);
+        mark->setColor(k + 1 == kBlackPaint ? engine::colors::white : engine::colors::black);
+    }
 }
 
 // Every button whose box holds the touch is judged, in index order.

@@ -13,6 +13,10 @@
 // box holds the touch is judged. Building the scene advances phas_2_Value by
 // one first, so a first visit asks Rand_No_Create[1]. The order is shuffled
 // once per scene and repeats after ten right answers.
+//
+// With the family option colour marks, each button's paint carries a small
+// mark of its own, so that a child who cannot tell two colours apart can
+// still tell the buttons apart.
 #pragma once
 
 #include "activities/play_area_frame.h"
@@ -39,6 +43,8 @@ protected:
     void logEndedTouch(engine::Vec2 point) override;
 
 private:
+    // Puts its colour's mark on every button.
+    void addColourMarks();
     // Flash, then judge the tap on the button of number b.
     void pressButton(int b);
     void rightAnswer();

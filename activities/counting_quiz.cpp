@@ -5,7 +5,6 @@
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
-#include "engine/platform/keys.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ constexpr const char* kWrongSound = "TryAgain.mp3";
 }  // namespace
 
 // Tells the frame which panel global to fill and how to log ended touches.
-Phase_6::Phase_6() : PlayAreaFrame({&setting_panelphase6, EndedTouchLog::Vec2}) {}
+Phase_6::Phase_6() : NumberKeysActivity({&setting_panelphase6, EndedTouchLog::Vec2}) {}
 
 // A new scene holding one Phase_6 layer.
 engine::Scene* Phase_6::createScene() {
@@ -143,20 +142,6 @@ void Phase_6::showObjects(int picture) {
                 engine::act::seq(engine::act::scaleTo(kGrowHalfSeconds, kFixedScale, kFixedScale),
                                  engine::act::scaleTo(kGrowHalfSeconds, kFixedScale, kFixedScale)));
         }
-    }
-}
-
-// A digit key plays the on-screen number: 1 to 9, and 0 for 10.
-void Phase_6::onKeyReleased(engine::KeyCode code) {
-    const int digit = engine::digitOf(code);
-    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
-    PlayAreaFrame::onKeyReleased(code);
-}
-
-// Every key whose box holds the touch reacts, in index order.
-void Phase_6::onActivityTouch() {
-    for (int k = 0; k < number_keys::kCount; ++k) {
-        if (isHit(key_sprites[k])) pressKey(k);
     }
 }
 

@@ -15,10 +15,8 @@
 #pragma once
 
 #include "activities/number_word_quiz.h"
-#include "activities/play_area_frame.h"
-#include "activities/question_order.h"
 
-class Phase_6 : public PlayAreaFrame, public QuestionOrderMembers {
+class Phase_6 : public NumberKeysActivity {
 public:
     Phase_6();
     // A new scene holding one Phase_6 layer (one question).
@@ -37,21 +35,18 @@ public:
 
 protected:
     void buildContent() override;
-    void onKeyReleased(engine::KeyCode code) override;
-    void onActivityTouch() override;
+    // Flash, then judge the tap on key k against the answer count.
+    void pressKey(int k) override;
 
 private:
-    // Flash, then judge the tap on key k against the answer count.
-    void pressKey(int k);
     // The spoken question in its three parts.
     void askQuestion(int picture);
     // The objects, growing in with a mirrored turn (straight for picture 24).
     void showObjects(int picture);
 
-    engine::Sprite* key_sprites[number_keys::kRoom] = {};  // index k: number k + 1
-    engine::Vec2 object_positions[20];                     // first answer_count used
-    engine::Sprite* object_sprites[50] = {};               // one per object shown
-    float object_scales[kQuestionCount] = {};              // by answer count (1 to 10)
-    int answer_count = 0;                                  // objects shown, 1 to 10
-    int question_count = 0;                                // always kQuestionCount
+    engine::Vec2 object_positions[20];         // first answer_count used
+    engine::Sprite* object_sprites[50] = {};   // one per object shown
+    float object_scales[kQuestionCount] = {};  // by answer count (1 to 10)
+    int answer_count = 0;                      // objects shown, 1 to 10
+    int question_count = 0;                    // always kQuestionCount
 };

@@ -14,12 +14,11 @@ const engine::Vec2 kKeyPoints[kKeyCount] = {
 };
 
 // Key sprites stand 20 points below their key points, at scale 0.95.
-void build(engine::Layer* layer, engine::Sprite* keys[], engine::Vec2 points[]) {
+void build(engine::Layer* layer, engine::Sprite* (&keys)[kKeyCount]) {
     constexpr engine::Vec2 kSpriteOffset{0.0f, 20.0f};
-    for (int i = 0; i < kKeyCount; ++i) points[i] = kKeyPoints[i];
     for (int i = 0; i < kKeyCount; ++i) {
         keys[i] = createSprite(layer, play_area::numbered(kKeyUpImage, i + 1),
-                               points[i] - kSpriteOffset, 0, 1.0f, 1.0f);
+                               kKeyPoints[i] - kSpriteOffset, 0, 1.0f, 1.0f);
         if (keys[i]) keys[i]->setScale(0.95f);
     }
 }
@@ -50,7 +49,7 @@ phase_1* phase_1::create() {
 
 // Keyboard, the apple picture with its pulse, and "Apple" in black.
 void phase_1::buildContent() {
-    kb::build(this, key_sprites, key_points);
+    kb::build(this, key_sprites);
     picture = createSprite(this, play_area::numbered(kb::kPictureImage, 1), kb::kPicturePosition, 0,
                            1.0f, 1.0f);
     if (picture) picture->runAction(play_area::pulseForever());

@@ -14,8 +14,6 @@
 namespace letter_keyboard {
 
 inline constexpr int kKeyCount = 26;
-// Room of the key arrays in both keyboard activities.
-inline constexpr int kKeyCapacity = 50;
 // The hand-placed key points (the sprites are drawn 20 points lower).
 extern const engine::Vec2 kKeyPoints[kKeyCount];
 // Normal and pressed key images, n = key index + 1.
@@ -29,9 +27,9 @@ inline constexpr engine::Vec2 kPicturePosition{333.0f, 585.0f};
 inline constexpr const char* kFont = "Bobbleboddy.ttf";
 inline constexpr float kFontSize = 110.0f;
 
-// Stores the 26 key points in `points` and creates the 26 key sprites on
-// `layer` at key point minus (0, 20), scale 0.95, into `keys`.
-void build(engine::Layer* layer, engine::Sprite* keys[], engine::Vec2 points[]);
+// Creates the 26 key sprites on `layer` at key point minus (0, 20), scale
+// 0.95, into `keys`.
+void build(engine::Layer* layer, engine::Sprite* (&keys)[kKeyCount]);
 
 }  // namespace letter_keyboard
 
@@ -56,8 +54,7 @@ private:
     // Everything one key press does, for key i.
     void pressKey(int i);
 
-    engine::Sprite* key_sprites[letter_keyboard::kKeyCapacity] = {};
-    engine::Vec2 key_points[letter_keyboard::kKeyCapacity] = {};
+    engine::Sprite* key_sprites[letter_keyboard::kKeyCount] = {};
     engine::Sprite* picture = nullptr;
     engine::Label* word_label = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
+#include "engine/platform/keys.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ void Phase_4::buildContent() {
         word_label->setColor(engine::colors::black);
         word_label->setScale(play_area::fittedWordScale(word_label, number_picture, 1.0f));
     }
+}
+
+// A digit key plays the on-screen number: 1 to 9, and 0 for 10.
+void Phase_4::onKeyReleased(engine::KeyCode code) {
+    const int digit = engine::digitOf(code);
+    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
+    PlayAreaFrame::onKeyReleased(code);
 }
 
 // Every key whose box holds the touch reacts, in index order.

@@ -5,7 +5,8 @@
 // speaks the number and throws the particle burst; the key flashes its
 // pressed image for 0.2 s and taps are locked for 0.5 s. Every key whose box
 // holds the touch reacts (the test does not stop at the first hit). There is
-// no question, no score and no end.
+// no question, no score and no end. A digit key plays the key of its number
+// (1 to 9, and 0 for 10) exactly as a tap on it does.
 #pragma once
 
 #include "activities/play_area_frame.h"
@@ -23,6 +24,8 @@ public:
 
 protected:
     void buildContent() override;
+    // A digit key taps the key of its number.
+    void onKeyReleased(engine::KeyCode code) override;
     void onActivityTouch() override;
 
 private:

@@ -2,6 +2,7 @@
 // shares with the counting quiz.
 #include "activities/number_word_quiz.h"
 
+#include "app/family_options.h"
 #include "app/globals.h"
 #include "app/scene_helpers.h"
 #include "engine/platform/keys.h"
@@ -26,6 +27,9 @@ constexpr const char* kFont = "Bobbleboddy.ttf";
 constexpr double kAdvanceDelaySeconds = 0.71;
 // Each half of the word's turn over (to the mirror image and back).
 constexpr double kTurnHalfSeconds = 0.3;
+
+// With read aloud, the first question is spoken once the scene has faded in.
+constexpr double kFirstQuestionSpokenAt = 1.0;
 
 constexpr const char* kNumberSound = "Number_name_%d.mp3";
 constexpr const char* kRightSound = "Correct.mp3";
@@ -57,8 +61,22 @@ void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]) {
 
 }  // namespace number_keys
 
+// A digit key plays the on-screen number: 1 to 9, and 0 for 10.
+void NumberKeysActivity::onKeyReleased(engine::KeyCode code) {
+    const int digit = engine::digitOf(code);
+    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
+    PlayAreaFrame::onKeyReleased(code);
+}
+
+// Every key whose box holds the touch reacts, in index order.
+void NumberKeysActivity::onActivityTouch() {
+    for (int k = 0; k < number_keys::kCount; ++k) {
+        if (isHit(key_sprites[k])) pressKey(k);
+    }
+}
+
 // Tells the frame which panel global to fill and how to log ended touches.
-Phase_5::Phase_5() : PlayAreaFrame({&setting_panelphase5, EndedTouchLog::Vec2}) {}
+Phase_5::Phase_5() : NumberKeysActivity({&setting_panelphase5, EndedTouchLog::Vec2}) {}
 
 // A new scene holding one Phase_5 layer.
 engine::Scene* Phase_5::createScene() {
@@ -85,19 +103,13 @@ void Phase_5::buildContent() {
         word_label->setColor(engine::colors::black);
         word_label->runAction(play_area::pulseForever());
     }
-}
-
-// A digit key plays the on-screen number: 1 to 9, and 0 for 10.
-void Phase_5::onKeyReleased(engine::KeyCode code) {
-    const int digit = engine::digitOf(code);
-    if (digit >= 0) return tapOn(key_sprites[digit == 0 ? 9 : digit - 1]);
-    PlayAreaFrame::onKeyReleased(code);
-}
-
-// Every key whose box holds the touch reacts, in index order.
-void Phase_5::onActivityTouch() {
-    for (int k = 0; k < number_keys::kCount; ++k) {
-        if (isHit(key_sprites[k])) pressKey(k);
+    if (familyOptions().readAloud) {
+        // Unless a right tap has moved the quiz on by then.
+        const int question = phas_2_Value;
+        play_area::runAfter(this, kFirstQuestionSpokenAt, [this, question] {
+            if (phas_2_Value == question)
+                playSound(play_area::numbered(kNumberSound, currentKey() + 1));
+        });
     }
 }
 

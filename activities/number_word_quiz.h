@@ -9,6 +9,9 @@
 // once per scene; entering the scene does not advance phas_2_Value (it only
 // wraps a value of 10 or more to 0).
 //
+// With the family option read aloud, the first question's number is spoken
+// too, once the scene has faded in (the next ones are spoken anyway).
+//
 // The ten big number keys (positions, images, scale) are shared with the
 // counting quiz through number_keys below.
 #pragma once
@@ -34,7 +37,22 @@ void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]);
 
 }  // namespace number_keys
 
-class Phase_5 : public PlayAreaFrame, public QuestionOrderMembers {
+// What the two quizzes of the big number keys share: the keys, a digit key
+// that plays its on-screen key (1 to 9, and 0 for 10) and a touch test that
+// hands every key under the finger, in number order, to pressKey.
+class NumberKeysActivity : public PlayAreaFrame, public QuestionOrderMembers {
+protected:
+    explicit NumberKeysActivity(PlayAreaConfig config) : PlayAreaFrame(config) {}
+
+    void onKeyReleased(engine::KeyCode code) override;
+    void onActivityTouch() override;
+    // What a tap on key k (number k + 1) does.
+    virtual void pressKey(int k) = 0;
+
+    engine::Sprite* key_sprites[number_keys::kRoom] = {};  // index k: number k + 1
+};
+
+class Phase_5 : public NumberKeysActivity {
 public:
     Phase_5();
     // A new scene holding one Phase_5 layer.
@@ -47,18 +65,15 @@ public:
 
 protected:
     void buildContent() override;
-    void onKeyReleased(engine::KeyCode code) override;
-    void onActivityTouch() override;
+    // Flash, then judge the tap on key k against the current question.
+    void pressKey(int k) override;
 
 private:
-    // Flash, then judge the tap on key k against the current question.
-    void pressKey(int k);
     // 0.71 s after a right tap: next question, spoken, then the word turns.
     void advance();
     // The key index of the current question (the cursor is read guarded).
     int currentKey() const;
 
-    engine::Label* word_label = nullptr;                   // word of the current question
-    int question_count = 0;                                // always kQuestionCount once built
-    engine::Sprite* key_sprites[number_keys::kRoom] = {};  // index k: number k + 1
+    engine::Label* word_label = nullptr;  // word of the current question
+    int question_count = 0;               // always kQuestionCount once built
 };

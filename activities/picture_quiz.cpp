@@ -1,6 +1,7 @@
 // activities/picture_quiz.cpp - the picture quiz.
 #include "activities/picture_quiz.h"
 
+#include "app/family_options.h"
 #include "app/scene_helpers.h"
 
 namespace {
@@ -13,6 +14,11 @@ constexpr const char* kFont = "Bobbleboddy.ttf";
 constexpr float kFontSize = 110.0f;
 constexpr engine::Vec2 kWordPosition{513.0f, 596.0f};
 constexpr float kPictureLift = 22.0f;
+// With read aloud, the first word is said once the spoken request to choose
+// has ended ("Select The Right Image.mp3" at 1 s lasts about 1.3 s); each next
+// word once it has grown in, by when the previous word's cheer has ended.
+constexpr double kFirstWordSpokenAt = 2.4;
+constexpr double kNextWordSpokenAt = 0.5;
 
 // The four answer spots S1..S4.
 constexpr engine::Vec2 kSpots[Phase_3::kAnswers] = {{226, 262}, {415, 260}, {615, 261}, {822, 258}};
@@ -76,6 +82,8 @@ void Phase_3::buildContent() {
         word_label->setScale(0.0f);
         word_pulse = word_label->runAction(growThenPulse());
     }
+    read_aloud = familyOptions().readAloud;
+    if (read_aloud) sayWordAfter(kFirstWordSpokenAt);
 }
 
 // Picture 0 shows entry phas_2_Value; pictures 1..3 the next three entries.
@@ -107,10 +115,8 @@ void Phase_3::judge(int k) {
         return;
     }
     playSound("Correct.mp3");
-    play_area::runAfter(this, 0.71, [this] {
-        const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
-        playSound(play_area::numbered("Latter_name_%d.mp3", Rand_No_Create[cursor] + 1));
-    });
+    answered = true;
+    play_area::runAfter(this, 0.71, [this] { sayWord(); });
     setParticle(this, play_area::kScreenCentre);
     play_area::runAfter(this, 1.5, [this] { replay(); });
 }
@@ -128,7 +134,24 @@ void Phase_3::replay() {
         }
         if (answer_buttons[k]) answer_buttons[k]->setPosition(answer_places[k]);
     }
+    answered = false;
     showWord();
+    if (read_aloud) sayWordAfter(kNextWordSpokenAt);
+}
+
+// Speaks the current word after `seconds`, unless the question has had a
+// right tap by then (its word then follows the cheer) or has moved on.
+void Phase_3::sayWordAfter(double seconds) {
+    const int question = phas_2_Value;
+    play_area::runAfter(this, seconds, [this, question] {
+        if (phas_2_Value == question && !answered) sayWord();
+    });
+}
+
+// The current question's word, spoken.
+void Phase_3::sayWord() const {
+    const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
+    playSound(play_area::numbered("Latter_name_%d.mp3", Rand_No_Create[cursor] + 1));
 }
 
 // The word of the current question, growing from 0 and then pulsing. The

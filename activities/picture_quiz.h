@@ -11,6 +11,10 @@
 // once per scene; the quiz starts where the previous activity left the
 // cursor (wrapped at 26) and advances it in replay. A right tap in the last
 // second before replay is judged again, so the quiz may advance twice.
+//
+// With the family option read aloud, every question's word is also spoken
+// when it appears: the first one after the spoken request, each next one
+// once it has grown in (neither when the question has been answered by then).
 #pragma once
 
 #include "activities/play_area_frame.h"
@@ -45,6 +49,10 @@ private:
     void pictureWords(int words[kAnswers]);
     // Shows the current word on the label, growing from nothing, then pulsing.
     void showWord();
+    // Speaks the current question's word ("Latter_name_%d.mp3").
+    void sayWord() const;
+    // With read aloud: speaks it after `seconds` if the question is still open.
+    void sayWordAfter(double seconds);
 
     engine::Sprite* answer_buttons[50] = {};
     engine::Sprite* answer_pictures[kAnswers] = {};
@@ -55,4 +63,6 @@ private:
     // The label's grow-and-pulse of the current question; the next question
     // stops it before starting its own, so one pulse runs at a time.
     engine::ActionHandle word_pulse;
+    bool read_aloud = false;  // the family option, read when the scene is built
+    bool answered = false;    // the current question had a right tap
 };

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/family_options.h"
 #include "app/scene_helpers.h"
 #include "engine/platform/keys.h"
+#include "engine/render/text_measurer.h"
 
 namespace {
 
@@ -21,36 +23,71 @@ constexpr float kSlotY = 539.0f;
 // Least room between two neighbouring letters of a re-spaced word.
 constexpr float kSlotGap = 6.0f;
 
+// Read aloud: the word once the previous word's own sound has ended (it
+// starts 0.2 s before this scene and lasts up to 1.5 s), then its number of
+// letters once the word has been said.
+constexpr double kWordSpokenAt = 1.3;
+constexpr double kCountSpokenAt = 2.9;
+// Letter slots: a faint line under each empty slot, drawn in the word's font
+// and narrowed so that neighbouring lines stay apart.
+constexpr const char* kSlotOutline = "_";
+constexpr float kSlotOutlineWidth = 0.7f;
+constexpr engine::Color3B kSlotOutlineColour{205, 205, 215};
+
 // Where the slots of a word stand and how large they are drawn.
 struct SlotLayout {
     float x[Phase_2::kWordCapacity] = {};
     float scale = 1.0f;
 };
 
-// A word keeps the slots at 506 + 65 j when its letters, so placed, neither
-// touch each other nor leave the screen. A longer or wider word is spaced
-// evenly so that no two letters touch, and centred in the room between the
-// picture and the screen's right edge on the same line; when that room is
-// too small, its letters are drawn smaller.
-SlotLayout layoutSlots(const float widths[], int count, float roomLeft, float roomRight) {
+// How one slot's capital is measured: its box's width, and its ink from the
+// box's left edge (no ink for a space).
+struct SlotMetrics {
+    float width = 0.0f;
+    engine::InkSpan ink;
+    bool inked = false;
+};
+
+// True when the drawn letters, standing at x[], keep clear of each other:
+// each letter's ink ends before the next letter's ink begins (a space has
+// none, so the letters on either side of it are compared).
+bool inkKeepsClear(const SlotMetrics slots[], const float x[], int count) {
+    bool seen = false;
+    float lastRight = 0.0f;
+    for (int j = 0; j < count; ++j) {
+        if (!slots[j].inked) continue;
+        const float boxLeft = x[j] - slots[j].width * 0.5f;
+        if (seen && boxLeft + slots[j].ink.left <= lastRight) return false;
+        lastRight = boxLeft + slots[j].ink.right;
+        seen = true;
+    }
+    return true;
+}
+
+// A word keeps the slots at 506 + 65 j when its letters, so placed, keep
+// clear of each other (by their drawn ink) and their boxes stay on the
+// screen. A longer or wider word is spaced evenly so that no two letters'
+// boxes touch, and centred in the room between the picture and the screen's
+// right edge on the same line; when that room is too small, its letters are
+// drawn smaller.
+SlotLayout layoutSlots(const SlotMetrics slots[], int count, float roomLeft, float roomRight) {
     SlotLayout out;
     bool fits = true;
     for (int j = 0; j < count; ++j) {
         out.x[j] = kSlotX + kSlotStep * static_cast<float>(j);
-        if (out.x[j] - widths[j] * 0.5f < roomLeft || out.x[j] + widths[j] * 0.5f > roomRight)
-            fits = false;
-        if (j > 0 && kSlotStep <= (widths[j - 1] + widths[j]) * 0.5f) fits = false;
+        const float half = slots[j].width * 0.5f;
+        if (out.x[j] - half < roomLeft || out.x[j] + half > roomRight) fits = false;
     }
-    if (fits || count == 0) return out;
+    if (count == 0 || (fits && inkKeepsClear(slots, out.x, count))) return out;
 
     float step = kSlotStep;
     for (int j = 1; j < count; ++j)
-        step = std::max(step, (widths[j - 1] + widths[j]) * 0.5f + kSlotGap);
+        step = std::max(step, (slots[j - 1].width + slots[j].width) * 0.5f + kSlotGap);
     const float span =
-        step * static_cast<float>(count - 1) + (widths[0] + widths[count - 1]) * 0.5f;
+        step * static_cast<float>(count - 1) + (slots[0].width + slots[count - 1].width) * 0.5f;
     out.scale = std::min(1.0f, (roomRight - roomLeft) / span);
     const float first =
-        (roomLeft + roomRight - span * out.scale) * 0.5f + widths[0] * 0.5f * out.scale;
+        (roomLeft + roomRight - span * out.scale) * 0.5f + slots[0].width * 0.5f * out.scale;
     for (int j = 0; j < count; ++j) out.x[j] = first + step * out.scale * static_cast<float>(j);
     return out;
 }
@@ -69,7 +106,7 @@ Phase_2* Phase_2::create() {
 
 // Steps of the build: keyboard, fresh order, cursor + 1, picture, slots.
 void Phase_2::buildContent() {
-    kb::build(this, key_sprites, key_points);
+    kb::build(this, key_sprites);
     word_count = kWords;
     question_order::drawOrder(Rand_No_Create, word_count);
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, word_count);
@@ -90,7 +127,7 @@ void Phase_2::buildContent() {
     logWord();
 
     // Each slot is measured as the capital that spelling it shows.
-    float widths[kWordCapacity] = {};
+    SlotMetrics metrics[kWordCapacity] = {};
     for (int j = 0; j < word_length; ++j) {
         engine::Label* slot =
             engine::Label::createWithTTF(std::string(1, word_buffer[j]), kb::kFont, kb::kFontSize);
@@ -101,14 +138,17 @@ void Phase_2::buildContent() {
         slot->setColor(engine::colors::black);
         const char capital =
             static_cast<char>(std::toupper(static_cast<unsigned char>(word_buffer[j])));
-        slot->setString(std::string(1, capital));
-        widths[j] = slot->contentSize().width;
+        const std::string shown(1, capital);
+        slot->setString(shown);
+        metrics[j].width = slot->contentSize().width;
+        metrics[j].inked = capital != ' ';
+        if (metrics[j].inked) metrics[j].ink = engine::measureInk(kb::kFont, kb::kFontSize, shown);
         slot->setString(std::string(1, word_buffer[j]));
     }
     float roomLeft = play_area::kMonitorScreen.minX();
     if (picture) roomLeft = picture->position().x + picture->contentSize().width * 0.5f;
     const SlotLayout layout =
-        layoutSlots(widths, word_length, roomLeft + play_area::kWordMargin,
+        layoutSlots(metrics, word_length, roomLeft + play_area::kWordMargin,
                     play_area::kMonitorScreen.maxX() - play_area::kWordMargin);
     slot_scale = layout.scale;
     for (int j = 0; j < word_length; ++j) {
@@ -117,9 +157,41 @@ void Phase_2::buildContent() {
         letter_slots[j]->setScaleX(slot_scale);
         letter_slots[j]->setScaleY(0.0f);
     }
+    const engine::FamilyOptions options = familyOptions();
+    if (options.letterSlots) addSlotOutlines(layout.x);
     setTypedCount(0);
     typed_text.clear();
     fillSpaces();
+    if (options.readAloud) sayWordAndLength();
+}
+
+// A faint outline under every slot that a letter will fill (none for a
+// space), shown while its slot is empty.
+void Phase_2::addSlotOutlines(const float x[]) {
+    for (int j = 0; j < word_length; ++j) {
+        if (word_buffer[j] == ' ') continue;
+        engine::Label* outline =
+            engine::Label::createWithTTF(kSlotOutline, kb::kFont, kb::kFontSize);
+        slot_outlines[j] = outline;
+        if (!outline) continue;
+        addChild(outline, 0);
+        outline->setAnchorPoint({0.5f, 0.0f});
+        outline->setColor(kSlotOutlineColour);
+        outline->setPosition(x[j], kSlotY);
+        outline->setScaleX(slot_scale * kSlotOutlineWidth);
+        outline->setScaleY(slot_scale);
+    }
+}
+
+// The word ("Latter_name_%d.mp3"), then how many letters it has
+// ("Number_name_%d.mp3"; a space is no letter).
+void Phase_2::sayWordAndLength() {
+    const int letters = static_cast<int>(
+        std::count_if(word_buffer, word_buffer + word_length, [](char c) { return c != ' '; }));
+    const std::string word = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
+    const std::string count = play_area::numbered("Number_name_%d.mp3", letters);
+    play_area::runAfter(this, kWordSpokenAt, [word] { playSound(word); });
+    play_area::runAfter(this, kCountSpokenAt, [count] { playSound(count); });
 }
 
 // A letter key on a keyboard plays the on-screen key of that letter.
@@ -177,6 +249,7 @@ void Phase_2::fillSpaces() {
 // Sets slot t's text and pops its vertical scale from 0 with a bounce.
 void Phase_2::showSlot(int t, const std::string& text) {
     if (t < 0 || t >= word_length || !letter_slots[t]) return;
+    if (slot_outlines[t]) slot_outlines[t]->setVisible(false);
     letter_slots[t]->setString(text);
     letter_slots[t]->runAction(
         engine::act::easeElasticOut(engine::act::scaleTo(0.5, slot_scale), 0.5f));
@@ -186,6 +259,7 @@ void Phase_2::showSlot(int t, const std::string& text) {
 void Phase_2::resetWord() {
     typed_text.clear();
     for (int j = 0; j < word_length; ++j) {
+        if (slot_outlines[j]) slot_outlines[j]->setVisible(true);
         if (!letter_slots[j]) continue;
         letter_slots[j]->stopAllActions();
         letter_slots[j]->setScaleY(0.0f);

@@ -18,6 +18,9 @@
 // so its slot fills itself as soon as typing reaches it; and a key press
 // that finds every slot filled (after the word is spelled, before the next
 // scene) is ignored entirely.
+//
+// Family options: with read aloud the word is spoken, then its number of
+// letters; with letter slots each empty slot shows a faint outline.
 #pragma once
 
 #include <string>
@@ -55,17 +58,21 @@ private:
     void resetWord();
     // Correct sound, then the word's sound, then the next word's scene.
     void successSequence();
+    // Letter slots: a faint outline under each letter's slot, at x[j].
+    void addSlotOutlines(const float x[]);
+    // Read aloud: the word, then its number of letters.
+    void sayWordAndLength();
     // Writes the word's characters to the debug log, one "%c" each.
     void logWord() const;
     // Number of letters typed so far (held in the picture's tag).
     int typedCount() const;
     void setTypedCount(int count);
 
-    engine::Sprite* key_sprites[letter_keyboard::kKeyCapacity] = {};
-    engine::Vec2 key_points[letter_keyboard::kKeyCapacity] = {};
+    engine::Sprite* key_sprites[letter_keyboard::kKeyCount] = {};
     engine::Sprite* picture = nullptr;
     char word_buffer[kWordCapacity] = {};
     engine::Label* letter_slots[kWordCapacity] = {};
+    engine::Label* slot_outlines[kWordCapacity] = {};  // with the letter-slots option
     std::string typed_text;
     int word_count = 0;
     int word_index = 0;       // w: the index of the current word

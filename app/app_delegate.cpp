@@ -8,27 +8,10 @@
 #include "engine/engine.h"
 #include "screens/loading_screen.h"
 
-void AppDelegate::initGLContextAttrs() {
-    engine::GLContextAttrs attrs;
-    attrs.red = 8;
-    attrs.green = 8;
-    attrs.blue = 8;
-    attrs.alpha = 8;
-    attrs.depth = 24;
-    attrs.stencil = 8;
-    engine::GLView::setGLContextAttrs(attrs);
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::instance();
-    engine::GLView* view = director.openGLView();
-    if (!view) {
-        view = engine::GLView::create("Tovimo");
-        director.setOpenGLView(view);
-    }
-    director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
-    if (view) view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
+    director.view().setDesignSize({1024, 768});
 
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.playBackgroundMusic("Baby_care.mp3", true);

@@ -1,6 +1,6 @@
 // app/app_delegate.h - the application object the platform drives.
 //
-// Start-up fixes the drawing surface and the 1024 x 768 design space, starts
+// Start-up fixes the 1024 x 768 design space and the frame rate, starts
 // the looping background music, sets the volumes, marks the first run in the
 // settings store and runs the loading screen. Going to the background pauses
 // the director, the music and all effects; coming back resumes them.
@@ -10,7 +10,6 @@
 
 class AppDelegate : public engine::Application {
 public:
-    void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

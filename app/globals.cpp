@@ -41,8 +41,8 @@ constexpr const char* kLetterWords[26] = {
 // The names of the numbers 1 to 20, as shown on screen.
 constexpr const char* kNumberNames[20] = {"One",     "Two",       "Three",    "Four",     "Five",
                                           "Six",     "Seven",     "Eight",    "Nine",     "Ten",
-                                          "Eleven",  "Twenlve",   "Thirteen", "Fourteen", "Fifteen",
-                                          "Sisteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
+                                          "Eleven",  "Twelve",    "Thirteen", "Fourteen", "Fifteen",
+                                          "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
 
 }  // namespace
 

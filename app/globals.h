@@ -76,7 +76,6 @@ extern const char* const Keyname[26];
 extern const char* const (&Alphabate)[26];
 extern const char* const (&Choise_String)[26];
 extern const char* const (&Alphabate_Name)[26];
-// The names of the numbers 1 to 20 as shown on screen (index 11 "Twenlve",
-// index 15 "Sisteen", exactly so).
+// The names of the numbers 1 to 20 as shown on screen.
 extern const char* const (&No)[20];
 extern const char* const (&No_used)[20];

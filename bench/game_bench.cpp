@@ -125,9 +125,9 @@ bool startGame(Clock::time_point processStart) {
             .string();
     engine::setAssetFolder(TOVIMO_ASSETS_DIR);
     engine::SettingsStore::instance()->open(data);
-    engine::GLView::setDefaultFrameSize({1024, 768});
     // Labels measured with the fonts' metrics, as the shell measures them.
-    engine::sdl::installTtfTextMeasurer();
+    static engine::sdl::TtfTextMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
     std::string error;
     g.hostStarted = startHost(error);
     if (!g.hostStarted) {
@@ -163,7 +163,7 @@ engine::Node* layerOf(engine::Scene* scene) {
 
 // A tap at a design-space point, through the same path as a finger.
 void tapAt(engine::Vec2 world) {
-    const engine::Vec2 view = Director::instance().openGLView()->designToView(world);
+    const engine::Vec2 view = Director::instance().view().designToView(world);
     auto& events = engine::EventDispatcher::instance();
     events.dispatchTouch(engine::TouchPhase::Began, view);
     events.dispatchTouch(engine::TouchPhase::Ended, view);

@@ -19,4 +19,4 @@
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
-#include "engine/view/glview.h"
+#include "engine/view/view.h"

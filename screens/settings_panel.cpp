@@ -11,6 +11,14 @@ constexpr const char* kSoundOn = "Setting_Sound-On.png";
 constexpr const char* kSoundOff = "Setting_Sound-Off.png";
 constexpr const char* kTapSound = "Tap.mp3";
 
+// The parents' corner entry: the settings picture, smaller than the others.
+const PanelEntry kParentsCornerEntry{SettingsPanel::kParentsCornerTag,
+                                     "Setting_Setting.png",
+                                     PanelReaction::ParentsCorner,
+                                     {{0.7f, 0.2}, {1.0f, 0.2}},
+                                     false};
+constexpr float kParentsCornerScale = 0.6f;
+
 // The window factors sx, sy and their mean s, computed on every use.
 struct PanelFactors {
     float sx, sy, s;
@@ -34,19 +42,29 @@ bool SettingsPanel::init() {
         open_direction = 1;
     }
     const PanelFactors f = panelFactors();
+    // Added first, so that the other buttons cover it while the panel is shut.
+    if (gameHost().hasParentsCorner()) {
+        if (!addEntry(kParentsCornerEntry, f.s * kParentsCornerScale)) return false;
+        last_tag_ = kParentsCornerTag;
+    }
     for (int tag : config_->buildOrder) {
-        const PanelEntry& entry = config_->entries[tag - 1];
-        engine::MenuItemImage* button = createButton(entry);
-        if (!button) return false;
-        button->setScale(f.s);
-        button->setTag(tag);
-        engine::Menu* menu = engine::Menu::create({button});
-        if (!menu) return false;
-        menu->setPosition(config_->menuPosition.x * f.sx, config_->menuPosition.y * f.sy);
-        addChild(menu, 100);
-        menus_[tag] = menu;
+        if (!addEntry(config_->entries[tag - 1], f.s)) return false;
     }
     setTouchEnabled(true);
+    return true;
+}
+
+bool SettingsPanel::addEntry(const PanelEntry& entry, float scale) {
+    const PanelFactors f = panelFactors();
+    engine::MenuItemImage* button = createButton(entry);
+    if (!button) return false;
+    button->setScale(scale);
+    button->setTag(entry.tag);
+    engine::Menu* menu = engine::Menu::create({button});
+    if (!menu) return false;
+    menu->setPosition(config_->menuPosition.x * f.sx, config_->menuPosition.y * f.sy);
+    addChild(menu, 100);
+    menus_[entry.tag] = menu;
     return true;
 }
 
@@ -73,16 +91,17 @@ engine::MenuItemImage* SettingsPanel::createButton(const PanelEntry& entry) {
 void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
     if (!sender) return;
     const int tag = sender->tag();
-    if (tag < 1 || tag > kEntryCount) return;
+    if (tag < 1 || tag > last_tag_) return;
     panel_desable(0.0f);
     scheduleOnce(
         "panel_enable", [this](float dt) { panel_enable(dt); }, 1.0f);
     playSound(kTapSound);
 
-    const PanelEntry& entry = config_->entries[tag - 1];
+    const PanelEntry& entry =
+        tag == kParentsCornerTag ? kParentsCornerEntry : config_->entries[tag - 1];
     const PanelFactors f = panelFactors();
     if (entry.tapSoundTwice) playSound(kTapSound);
-    runPress(sender, entry, f.s);
+    runPress(sender, entry, tag == kParentsCornerTag ? f.s * kParentsCornerScale : f.s);
     switch (entry.reaction) {
         case PanelReaction::Toggle:
             toggleOpen(sender);
@@ -104,6 +123,10 @@ void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
             break;
         case PanelReaction::Share:
             AdmobHelper::shareApp();
+            break;
+        case PanelReaction::ParentsCorner:
+            engine::log("Parents corner");
+            gameHost().openParentsCorner();
             break;
     }
 }
@@ -127,7 +150,7 @@ void SettingsPanel::toggleOpen(engine::MenuItem* settingsButton) {
         settingsButton->runAction(engine::act::rotateBy(0.5, 180.0f * direction));
     }
     const float sy = panelFactors().sy;
-    for (int i = 1; i <= kEntryCount; ++i) {
+    for (int i = 1; i <= last_tag_; ++i) {
         if (!menus_[i]) continue;
         const double seconds = 0.5 + static_cast<double>(i - 1) * 0.2;
         const engine::Vec2 offset{0.0f, -static_cast<float>(i - 1) * 100.0f * sy * direction};

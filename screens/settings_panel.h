@@ -12,6 +12,9 @@
 //   0.5 + (i - 1) * 0.2 s with a back-out ease; closing slides it back.
 // - The sound entry acts only on the audio volumes and shares its state
 //   through is_music_on.
+// - When the host has a parents' corner, a sixth, smaller entry (tag 6)
+//   slides out last, below the other four, and asks the host to open it;
+//   without one the panel holds the five buttons alone.
 #pragma once
 
 #include <vector>
@@ -19,7 +22,7 @@
 #include "engine/engine.h"
 
 // What a tap on a panel entry does after its press animation has started.
-enum class PanelReaction { Toggle, ToLevelScreen, RateUs, Sound, MoreGames, Share };
+enum class PanelReaction { Toggle, ToLevelScreen, RateUs, Sound, MoreGames, Share, ParentsCorner };
 
 // One step of a press animation: scale to factor * s over `seconds`.
 struct PanelPressStep {
@@ -48,14 +51,16 @@ struct PanelConfig {
 class SettingsPanel : public engine::Layer {
 public:
     static constexpr int kEntryCount = 5;
+    // The tag of the parents' corner entry, there only when the host has one.
+    static constexpr int kParentsCornerTag = kEntryCount + 1;
 
     bool init() override;
 
     // The callback of all five buttons: dispatches on the sender's tag.
     void panel_clicked(engine::MenuItem* sender);
-    // Disables all five menus (the argument is ignored).
+    // Disables all the menus (the argument is ignored).
     void panel_desable(float dt);
-    // Enables all five menus again (the argument is ignored).
+    // Enables all the menus again (the argument is ignored).
     void panel_enable(float dt);
 
     bool isOpen() const { return open_; }
@@ -70,11 +75,14 @@ protected:
 
 private:
     engine::MenuItemImage* createButton(const PanelEntry& entry);
+    // Adds the menu of one entry's button at the panel's point.
+    bool addEntry(const PanelEntry& entry, float scale);
     void toggleOpen(engine::MenuItem* settingsButton);
     void toggleSound(engine::MenuItemImage* soundButton);
     void runPress(engine::MenuItem* button, const PanelEntry& entry, float s);
 
     const PanelConfig* config_ = nullptr;
     bool open_ = false;
-    engine::Menu* menus_[kEntryCount + 1] = {};  // index 1..5 = tag
+    int last_tag_ = kEntryCount;                       // 6 with a parents' corner entry
+    engine::Menu* menus_[kParentsCornerTag + 1] = {};  // index 1..6 = tag
 };

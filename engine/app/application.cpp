@@ -24,14 +24,13 @@ Application* Application::instance() {
     return g_instance;
 }
 
-// Asks for the context attributes, then runs the product's start-up.
+// Runs the product's start-up.
 bool startApplication() {
     Application* app = Application::instance();
     if (!app) {
         log("no application object: the start-up hook did not create one");
         return false;
     }
-    app->initGLContextAttrs();
     return app->applicationDidFinishLaunching();
 }
 

@@ -2,9 +2,9 @@
 //
 // The product defines one subclass and creates it from its start-up hook,
 // which it registers with registerStartupHook(). The platform shell then
-// calls startApplication(): it asks for the GL context attributes, calls
-// applicationDidFinishLaunching(), and hands control to its main loop, which
-// delivers the background and foreground events.
+// calls startApplication(), which calls applicationDidFinishLaunching(), and
+// hands control to its main loop, which delivers the background and
+// foreground events.
 #pragma once
 
 #include <jni.h>
@@ -19,7 +19,6 @@ public:
     virtual ~Application();
     static Application* instance();
 
-    virtual void initGLContextAttrs() {}
     // The title of the desktop window ("" for none).
     virtual std::string windowTitle() const { return {}; }
     virtual bool applicationDidFinishLaunching() = 0;
@@ -27,9 +26,8 @@ public:
     virtual void applicationWillEnterForeground() = 0;
 };
 
-// Starts the registered application: initGLContextAttrs(), then
-// applicationDidFinishLaunching(). False (with a log line) when the start-up
-// hook created no application object, else the start-up's own result.
+// Starts the registered application: applicationDidFinishLaunching(). False (with a log line) when
+// the start-up hook created no application object, else the start-up's own result.
 bool startApplication();
 
 // The product's start-up hook: it creates the application object. The

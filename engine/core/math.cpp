@@ -1,7 +1,8 @@
 #include "engine/core/math.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "engine/core/float_text.h"
 
 namespace engine {
 
@@ -51,10 +52,8 @@ Rect Affine::applyToRect(const Rect& r) const {
 }
 
 double decimalValue(float v) {
-    char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, v).ptr;
     double out = static_cast<double>(v);
-    std::from_chars(text, end, out);
+    parseWholeDouble(shortestText(v), out);
     return out;
 }
 

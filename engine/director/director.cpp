@@ -2,19 +2,17 @@
 #include "engine/director/director.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/actions/action_manager.h"
 #include "engine/events/events.h"
 #include "engine/scheduler/scheduler.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
-#include "engine/view/glview.h"
 
 namespace engine {
 
 namespace {
-
-constexpr Size kDefaultDesignSize{1024, 768};
 
 const char* transitionName(TransitionKind kind) {
     switch (kind) {
@@ -46,6 +44,7 @@ Director& Director::instance() {
 }
 
 void Director::runWithScene(Scene* scene) {
+    assert(scene && "runWithScene: a null scene");
     if (!scene) {
         log("runWithScene: the scene is null; nothing to run");
         return;
@@ -66,6 +65,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene, TransitionKind kind, float duration) {
+    assert(scene && "replaceScene: a null scene");
     if (!scene) {
         log("replaceScene: the scene is null; the running scene stays");
         return;
@@ -109,28 +109,6 @@ void Director::setAnimationInterval(double seconds) {
         return;
     }
     interval_ = seconds;
-}
-
-void Director::setOpenGLView(GLView* view) {
-    view_ = view;
-}
-
-Size Director::winSize() const {
-    return view_ ? view_->designResolutionSize() : kDefaultDesignSize;
-}
-
-Size Director::visibleSize() const {
-    return winSize();
-}
-
-Vec2 Director::convertToGL(Vec2 viewPoint) const {
-    if (view_) return view_->viewToDesign(viewPoint);
-    return {viewPoint.x, winSize().height - viewPoint.y};
-}
-
-Vec2 Director::convertToUI(Vec2 glPoint) const {
-    if (view_) return view_->designToView(glPoint);
-    return {glPoint.x, winSize().height - glPoint.y};
 }
 
 bool Director::isLeaving(const Node* node) const {
@@ -184,19 +162,16 @@ void Director::stepFrame(double dt) {
         }
     }
 
-    // 2. Input: the backends deliver touches and keys to the event dispatcher
-    //    between frames, before this frame's tick.
-
-    // 3. Tick: actions, then timers (particle systems run on timers of their own).
+    // 2. Tick: actions, then timers (particle systems run on timers of their own).
     if (!paused_) {
         ActionManager::instance().update(dt);
         Scheduler::instance().update(dt);
     }
 
-    // 4. Draw.
+    // 3. Draw.
     if (drawHook_) drawHook_(frameInfo());
 
-    // 5. Free the nodes nobody adopted.
+    // 4. Free the nodes nobody adopted.
     drainAutoreleasePool();
 }
 
@@ -227,11 +202,10 @@ void Director::reset() {
     EventDispatcher::instance().reset();
     drainAutoreleasePool();
     paused_ = false;
-    displayStats_ = true;
     interval_ = 1.0 / 60.0;
     time_ = 0.0;
     frames_ = 0;
-    view_ = nullptr;
+    view_ = View();
     drawHook_ = nullptr;
     trace::setClock(0.0);
 }

@@ -3,13 +3,14 @@
 // Every frame runs the same steps, in this order:
 //   1. apply a pending scene change (plain replace, or start a transition;
 //      finish a transition whose time is up, ending the old scene);
-//   2. deliver queued input (the backends call the event dispatcher here);
-//   3. tick: actions first, then timers, then particle systems (skipped
+//   2. tick: actions first, then timers, then particle systems (skipped
 //      while paused);
-//   4. draw (through the backend's renderer);
-//   5. free the nodes nobody adopted (autorelease pool).
-// The game clock advances by exactly the animation interval per frame in the
-// headless backend and by the measured frame time (clamped) in a window.
+//   3. draw (through the installed backend, engine/platform/platform.h);
+//   4. free the nodes nobody adopted (autorelease pool).
+// Input is not part of the frame: a backend hands touches and keys to the
+// event dispatcher as they come, between frames. The game clock advances by
+// the `dt` each frame is given: 1/60 s in the headless backend, the measured
+// frame time (clamped) in a window.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,10 @@
 
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
+#include "engine/view/view.h"
 
 namespace engine {
 
-class GLView;
 class RenderList;
 
 enum class TransitionKind { None, Fade, RadialCW };
@@ -61,27 +62,27 @@ public:
     bool isPaused() const { return paused_; }
     void setAnimationInterval(double seconds);
     double animationInterval() const { return interval_; }
-    void setDisplayStats(bool on) { displayStats_ = on; }
-    bool isDisplayStats() const { return displayStats_; }
 
-    GLView* openGLView() const { return view_; }
-    void setOpenGLView(GLView* view);
-    // The design size (1024 x 768 once the design resolution is set).
-    Size winSize() const;
-    Size visibleSize() const;
-    Vec2 visibleOrigin() const { return {0, 0}; }
+    // The view the game is shown in: its design size and the backend's
+    // frame size. There is always one.
+    View& view() { return view_; }
+    const View& view() const { return view_; }
+    // The design size.
+    Size winSize() const { return view_.designSize(); }
+    // The part of the design space that is visible: all of it (exact fit).
+    Size visibleSize() const { return winSize(); }
     // View pixels (origin top left) -> design space (origin bottom left).
-    Vec2 convertToGL(Vec2 viewPoint) const;
-    Vec2 convertToUI(Vec2 glPoint) const;
+    Vec2 convertToGL(Vec2 viewPoint) const { return view_.viewToDesign(viewPoint); }
 
-    // Runs one frame of `dt` seconds (steps 1 to 5 above).
+    // Runs one frame of `dt` seconds (steps 1 to 4 above).
     void stepFrame(double dt);
     // Game clock: seconds of frames run so far (also while paused).
     double time() const { return time_; }
     uint64_t frameCount() const { return frames_; }
     FrameInfo frameInfo() const;
 
-    // Called by step 4 to draw; the backend installs it.
+    // Called by step 3 to draw. installPlatform (engine/platform/platform.h)
+    // sets it to the backend's drawFrame; tests set their own.
     using DrawHook = std::function<void(const FrameInfo&)>;
     void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
 
@@ -100,11 +101,10 @@ private:
     double transitionDuration_ = 0.0;
     double transitionElapsed_ = 0.0;
     bool paused_ = false;
-    bool displayStats_ = true;
     double interval_ = 1.0 / 60.0;
     double time_ = 0.0;
     uint64_t frames_ = 0;
-    GLView* view_ = nullptr;
+    View view_;
     DrawHook drawHook_;
 };
 

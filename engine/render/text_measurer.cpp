@@ -3,17 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace engine {
 
 namespace {
 
-// Never destroyed: a label measured during shutdown still finds it.
-std::unique_ptr<TextMeasurer>& installed() {
-    static auto* measurer = new std::unique_ptr<TextMeasurer>();
-    return *measurer;
-}
+TextMeasurer* gMeasurer = nullptr;
 
 // Number of characters (UTF-8 code points) in `s`.
 std::size_t codePoints(const std::string& s) {
@@ -24,8 +19,8 @@ std::size_t codePoints(const std::string& s) {
 
 }  // namespace
 
-void setTextMeasurer(std::unique_ptr<TextMeasurer> measurer) {
-    installed() = std::move(measurer);
+void setTextMeasurer(TextMeasurer* measurer) {
+    gMeasurer = measurer;
 }
 
 Size estimateText(float fontSize, const std::string& text) {
@@ -33,11 +28,19 @@ Size estimateText(float fontSize, const std::string& text) {
 }
 
 Size measureText(const std::string& fontFile, float fontSize, const std::string& text) {
-    if (TextMeasurer* measurer = installed().get()) {
+    if (TextMeasurer* measurer = gMeasurer) {
         const int points = std::max(1, static_cast<int>(std::lround(fontSize)));
         if (std::optional<Size> size = measurer->measure(fontFile, points, text)) return *size;
     }
     return estimateText(fontSize, text);
+}
+
+InkSpan measureInk(const std::string& fontFile, float fontSize, const std::string& text) {
+    if (TextMeasurer* measurer = gMeasurer) {
+        const int points = std::max(1, static_cast<int>(std::lround(fontSize)));
+        if (std::optional<InkSpan> ink = measurer->inkSpan(fontFile, points, text)) return *ink;
+    }
+    return {0.0f, measureText(fontFile, fontSize, text).width};
 }
 
 }  // namespace engine

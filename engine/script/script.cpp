@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/float_text.h"
 #include "engine/platform/keys.h"
 
 namespace engine::script {
@@ -57,8 +58,7 @@ constexpr std::size_t argCount(Args a) {
 
 // A whole token as a finite double.
 bool toDouble(const std::string& s, double& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
+    return parseWholeDouble(s, out) && std::isfinite(out);
 }
 
 // A whole token as a non-negative integer.
@@ -70,7 +70,7 @@ bool toCount(const std::string& s, long& out) {
 // A token as an error message quotes it: control bytes escaped, and cut to
 // a few dozen bytes with its length said, so that the message stays one
 // short line whatever the script holds.
-std::string quoted(const std::string& token) {
+std::string quotedToken(const std::string& token) {
     constexpr std::size_t kShown = 40;
     std::string out = "'";
     for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
@@ -123,7 +123,7 @@ Script parseScript(const std::string& text) {
         for (const CommandSpec& c : kCommands)
             if (tokens[0] == c.word) spec = &c;
         if (!spec) {
-            fail("unknown command " + quoted(tokens[0]));
+            fail("unknown command " + quotedToken(tokens[0]));
             return script;
         }
         const std::size_t want = argCount(spec->args);
@@ -143,13 +143,13 @@ Script parseScript(const std::string& text) {
                 // the frame count a sane whole number.
                 if (!toDouble(tokens[1], cmd.seconds) || !(cmd.seconds >= 0) ||
                     cmd.seconds > kMaxWaitSeconds) {
-                    fail("wait needs seconds from 0 to 31536000, got " + quoted(tokens[1]));
+                    fail("wait needs seconds from 0 to 31536000, got " + quotedToken(tokens[1]));
                     return script;
                 }
                 break;
             case Args::Count:
                 if (!toCount(tokens[1], cmd.frames)) {
-                    fail("frames needs a whole number >= 0, got " + quoted(tokens[1]));
+                    fail("frames needs a whole number >= 0, got " + quotedToken(tokens[1]));
                     return script;
                 }
                 break;
@@ -160,7 +160,7 @@ Script parseScript(const std::string& text) {
                 if (!toDouble(tokens[1], x) || !toDouble(tokens[2], y) ||
                     std::fabs(x) > kMaxPoint || std::fabs(y) > kMaxPoint) {
                     fail(std::string(spec->word) + " needs two numbers, got " +
-                         quoted(tokens[1] + " " + tokens[2]));
+                         quotedToken(tokens[1] + " " + tokens[2]));
                     return script;
                 }
                 cmd.x = static_cast<float>(x);
@@ -169,7 +169,7 @@ Script parseScript(const std::string& text) {
             }
             case Args::Name:
                 if (!keyForName(tokens[1])) {
-                    fail("unknown key " + quoted(tokens[1]));
+                    fail("unknown key " + quotedToken(tokens[1]));
                     return script;
                 }
                 cmd.arg = tokens[1];
@@ -178,11 +178,11 @@ Script parseScript(const std::string& text) {
                 if (tokens[1].size() > kMaxFileName) {
                     fail("shot file name is " + std::to_string(tokens[1].size()) +
                          " bytes long, more than " + std::to_string(kMaxFileName) + ": " +
-                         quoted(tokens[1]));
+                         quotedToken(tokens[1]));
                     return script;
                 }
                 if (!endsWith(tokens[1], ".png")) {
-                    fail("shot needs a .png file name, got " + quoted(tokens[1]));
+                    fail("shot needs a .png file name, got " + quotedToken(tokens[1]));
                     return script;
                 }
                 cmd.arg = tokens[1];

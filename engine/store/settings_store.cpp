@@ -238,8 +238,12 @@ std::string corruptName(int n) {
 std::string moveAside(int dir, std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
         std::string name = corruptName(n);
+#if defined(RENAME_NOREPLACE)
         if (::renameat2(dir, kFileName, dir, name.c_str(), RENAME_NOREPLACE) == 0) return name;
         if (errno == EEXIST) continue;
+#else
+        errno = ENOSYS;  // a C library without no-replace renames
+#endif
         if (errno == EINVAL || errno == ENOSYS) {
             // A file system without no-replace renames: link, then unlink.
             if (::linkat(dir, kFileName, dir, name.c_str(), 0) == 0) {

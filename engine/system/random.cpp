@@ -2,6 +2,7 @@
 #include "engine/system/random.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -38,7 +39,15 @@ uint32_t arc4random() {
         g_arcNext = (g_arcNext + 1) % g_arcSequence.size();
         return v;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser's C library has no arc4random; getentropy reads the
+    // page's crypto.getRandomValues.
+    uint32_t v = 0;
+    (void)::getentropy(&v, sizeof v);
+    return v;
+#else
     return ::arc4random();
+#endif
 }
 
 void setArc4randomSequence(std::vector<uint32_t> values) {

@@ -1,9 +1,10 @@
 // The JSON Lines trace: value helpers, the sink and the frame clock.
 #include "engine/trace/trace.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/core/float_text.h"
 
 namespace engine::trace {
 
@@ -106,18 +107,14 @@ std::string str(const std::string& s) {
 std::string num(double v) {
     if (!std::isfinite(v)) return "null";
     if (v == 0.0) return "0";  // also turns -0 into 0
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return shortestText(v);
 }
 
 // Shortest text that reads back as the same float (0.1f prints as 0.1).
 std::string numFloat(float v) {
     if (!std::isfinite(v)) return "null";
     if (v == 0.0f) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return shortestText(v);
 }
 
 std::string boolean(bool b) {

@@ -17,15 +17,14 @@
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/backend/sdl/offscreen_shot.h"
 #include "engine/backend/sdl/ttf_text.h"
+#include "engine/backend/sdl/window_platform.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/script/script.h"
-#include "engine/store/settings_store.h"
 #include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
 #include "engine/trace/trace.h"
-#include "engine/view/glview.h"
 #include "host/shell/jvm.h"
 #include "host/shell/options.h"
 #include "host/shell/window_mode.h"
@@ -224,14 +223,35 @@ int main(int argc, char** argv) {
 
     engine::setAssetFolder(assetsFolder(o));
     if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
-    engine::SettingsStore::instance()->open(dataFolder(o));
     if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
-    engine::GLView::setDefaultFrameSize(
-        {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)});
-    // Text is measured with the fonts' real metrics, headless too.
-    engine::sdl::installTtfTextMeasurer();
-    if (!o.headless) {
-        tovimo::shell::installWindowAudio();
+    engine::Lifecycle lifecycle{
+        [] {
+            if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
+        },
+        [] {
+            if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
+        },
+    };
+    // The backend, installed before the game starts: its text sizes (the
+    // fonts' real metrics, headless too), its sound, its screen and the
+    // settings folder are there for the first scene.
+    const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
+    std::unique_ptr<engine::headless::HeadlessPlatform> headless;
+    std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform;
+    if (o.headless) {
+        engine::headless::Parts parts;
+        parts.lifecycle = lifecycle;
+        // Shots are drawn offscreen by the SDL software renderer.
+        parts.shooter = std::make_unique<engine::sdl::OffscreenShot>();
+        parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
+        parts.viewSize = frame;
+        parts.settingsFolder = dataFolder(o);
+        headless = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
+        engine::installPlatform(headless.get());
+    } else {
+        windowPlatform = std::make_unique<engine::sdl::WindowPlatform>(
+            engine::sdl::WindowPlatform::Parts{dataFolder(o), frame, true, nullptr});
+        engine::installPlatform(windowPlatform.get());
         tovimo::shell::reportFailedSavesOnStderr();
     }
     // The game's debug log writes a few lines every frame (the level screen's
@@ -251,19 +271,7 @@ int main(int argc, char** argv) {
         pendingStart = nullptr;
     }
 
-    engine::Lifecycle lifecycle{
-        [] {
-            if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
-        },
-        [] {
-            if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
-        },
-    };
-    if (o.headless) {
-        // Shots are drawn offscreen by the SDL software renderer.
-        engine::headless::HeadlessPlatform platform(std::move(lifecycle),
-                                                    std::make_unique<engine::sdl::OffscreenShot>());
-        quit(engine::headless::runScript(*script, platform));
-    }
-    quit(tovimo::shell::runWindowed(o, lifecycle, std::move(script), std::move(window)));
+    if (o.headless) quit(engine::headless::runScript(*script, *headless));
+    quit(tovimo::shell::runWindowed(o, lifecycle, *windowPlatform, std::move(script),
+                                    std::move(window)));
 }

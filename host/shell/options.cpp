@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/core/float_text.h"
+
 namespace tovimo::shell {
 
 namespace {
@@ -49,7 +51,7 @@ constexpr const char* kHelp =
     "  Escape, Backspace   back (on the main screen: asks whether to leave)\n"
     "  F11                 full screen on and off\n"
     "  a-z, 0-9            press the same key in the letter and number games\n"
-    "                      (0 is 10 in the quizzes)\n"
+    "                      (0 is 10)\n"
     "  closing the window  saves and quits\n"
     "\n"
     "Headless scripts, their commands and the trace: docs/headless.md\n"
@@ -60,6 +62,10 @@ template <class T>
 bool wholeNumber(std::string_view s, T& out) {
     auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+bool wholeNumber(std::string_view s, double& out) {
+    return engine::parseWholeDouble(s, out);
 }
 
 bool parseFrame(const std::string& s, int& w, int& h) {

@@ -10,7 +10,6 @@
 
 #include "engine/app/application.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/backend/sdl/mixer_audio.h"
 #include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/backend/sdl/window_platform.h"
@@ -18,7 +17,6 @@
 #include "engine/script/runner.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/log.h"
-#include "engine/view/glview.h"
 #include "host/shell/desktop_host.h"
 
 #ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
@@ -99,17 +97,6 @@ void reportFailedSavesOnStderr() {
         [](const std::string& line) { std::fprintf(stderr, "tovimo: %s\n", line.c_str()); });
 }
 
-void installWindowAudio() {
-    // The device is tried once per process: a second attempt after a failure
-    // would only fail (and say so) again.
-    static bool tried = false;
-    if (tried || engine::AudioEngine::instance().backend()) return;
-    tried = true;
-    auto audio = std::make_unique<engine::sdl::MixerAudio>();
-    // Without a device the facade keeps no backend: calls cost nothing.
-    if (audio->isOpen()) engine::AudioEngine::instance().setBackend(std::move(audio));
-}
-
 std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool sizeView) {
     engine::sdl::WindowOptions wo;
     wo.width = options.frameWidth;
@@ -120,7 +107,7 @@ std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool siz
 }
 
 int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
-                std::optional<engine::script::Script> script,
+                engine::sdl::WindowPlatform& platform, std::optional<engine::script::Script> script,
                 std::unique_ptr<engine::sdl::Window> opened) {
     std::unique_ptr<engine::sdl::Window> window =
         opened ? std::move(opened) : openWindow(options, true);
@@ -134,8 +121,6 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
     // arrives once the game is there.
     if (const engine::Application* app = engine::Application::instance())
         SDL_SetWindowTitle(window->sdlWindow(), app->windowTitle().c_str());
-    installWindowAudio();
-    reportFailedSavesOnStderr();
 
     PauseState pause(lifecycle);
     engine::sdl::LoopHooks hooks;
@@ -147,12 +132,9 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
         DesktopHost::registerNatives(TOVIMO_APP_ACTIVITY_CLASS_NAME);
     }
     // A script feeds the window's own input path, through its platform.
-    std::unique_ptr<engine::sdl::WindowPlatform> platform;
+    platform.attach(*window, hooks);
     std::unique_ptr<engine::script::Runner> driver;
-    if (script) {
-        platform = std::make_unique<engine::sdl::WindowPlatform>(*window, hooks);
-        driver = std::make_unique<engine::script::Runner>(std::move(*script), *platform);
-    }
+    if (script) driver = std::make_unique<engine::script::Runner>(std::move(*script), platform);
 
     hooks.lifecycle.enterBackground = [&pause] { pause.setWindowAway(true); };
     hooks.lifecycle.enterForeground = [&pause] { pause.setWindowAway(false); };
@@ -161,9 +143,7 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
         const bool taken = desktop->handleEvent(
             e,
             [&window](engine::Vec2 p) {
-                const engine::Vec2 inView = window->toView(p);
-                engine::GLView* v = engine::Director::instance().openGLView();
-                return v ? v->viewToDesign(inView) : engine::Vec2{inView.x, 768.0f - inView.y};
+                return engine::Director::instance().view().viewToDesign(window->toView(p));
             },
             window->size());
         // The game handles the event next; until afterEvent, requests are a person's.
@@ -192,10 +172,9 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
     // flushed when it was written; this flush merges whatever is left, so it
     // cannot undo what another process saved meanwhile.
     engine::SettingsStore::instance()->flush();
-    engine::AudioEngine::instance().setBackend(nullptr);
+    engine::installPlatform(nullptr);
     desktop.reset();
     driver.reset();
-    platform.reset();
     window.reset();
     return code;
 }

@@ -1,7 +1,7 @@
 // host/shell/window_mode.h - playing in a real window.
 //
-// Opens an SDL2 window over the already started game, installs the renderer
-// and SDL2_mixer audio, and runs the main loop until the window is closed.
+// Opens an SDL2 window over the already started game, attaches it to the
+// installed window platform, and runs the main loop until the window is closed.
 // Draws the desktop host's overlays (banner, ads, exit dialog, parental gate)
 // over the game. Flushes the settings store before returning.
 #pragma once
@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/backend/sdl/window_loop.h"
+#include "engine/backend/sdl/window_platform.h"
 #include "engine/platform/platform.h"
 #include "engine/script/script.h"
 #include "host/shell/options.h"
@@ -22,17 +23,15 @@ bool displayAvailable();
 // In a window the log is hidden: failed saves of the settings store go to
 // standard error as well.
 void reportFailedSavesOnStderr();
-// Installs the SDL2_mixer audio backend (silent with one log line when there is
-// no sound device). Call it before the game starts, so that the music the game
-// starts at launch reaches the device; runWindowed calls it if nobody did.
-void installWindowAudio();
 // Opens the game's window (null when that fails). `sizeView` false leaves the
-// director's GL view alone, for opening it while the game starts elsewhere.
+// director's view alone, for opening it while the game starts elsewhere.
 std::unique_ptr<engine::sdl::Window> openWindow(const Options& options, bool sizeView);
-// Runs until quit in `window` (opened here when null), playing `script` when
-// there is one (the window closes when it ends); returns the process exit
-// code (1 when a shot of the script failed).
+// Runs until quit in `window` (opened here when null), the window attached
+// to `platform` (the installed one), playing `script` when there is one (the
+// window closes when it ends); returns the process exit code (1 when a shot
+// of the script failed).
 int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
+                engine::sdl::WindowPlatform& platform,
                 std::optional<engine::script::Script> script = std::nullopt,
                 std::unique_ptr<engine::sdl::Window> window = nullptr);
 

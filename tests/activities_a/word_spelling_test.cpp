@@ -1,6 +1,9 @@
 // tests/activities_a/word_spelling_test.cpp - activity 2, word spelling.
 #include <cctype>
 
+#include "engine/backend/sdl/ttf_text.h"
+#include "engine/render/text_measurer.h"
+#include "engine/system/file_utils.h"
 #include "tests/activities_a/activity_steps.h"
 
 namespace tovimo::test::activities {
@@ -82,10 +85,48 @@ TEST_F(WordSpelling, TheFirstWordIsEntryOneOfAFreshOrder) {
     }
 }
 
+// Where the letters of a word's slots would draw their ink at the slots
+// 506 + 65 j, measured in this process with the game's font at its size.
+struct SlotInk {
+    double boxLeft, boxRight, inkLeft, inkRight;
+    bool inked;
+};
+std::vector<SlotInk> standardSlotInk(const std::string& word) {
+    engine::setAssetFolder(bundledAssets());
+    engine::sdl::TtfTextMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
+    std::vector<SlotInk> out;
+    for (std::size_t j = 0; j < word.size(); ++j) {
+        const std::string capital(1, static_cast<char>(std::toupper(word[j])));
+        const double x = 506.0 + 65.0 * static_cast<double>(j);
+        const double w = engine::measureText("Bobbleboddy.ttf", 110.0f, capital).width;
+        const engine::InkSpan ink = engine::measureInk("Bobbleboddy.ttf", 110.0f, capital);
+        out.push_back(
+            {x - w / 2, x + w / 2, x - w / 2 + ink.left, x - w / 2 + ink.right, word[j] != ' '});
+    }
+    return out;
+}
+// True when a word's letters drawn at the slots 506 + 65 j keep clear of
+// each other and their boxes stay between the picture and the screen's
+// right edge, 8 points from each: such a word must keep those slots.
+bool fitsStandardSlots(const std::string& word) {
+    const std::vector<SlotInk> ink = standardSlotInk(word);
+    double lastRight = -1e9;
+    for (const SlotInk& slot : ink) {
+        if (slot.boxLeft < 425.0 + 8.0 || slot.boxRight > 858.0 - 8.0) return false;
+        if (!slot.inked) continue;
+        if (slot.inkLeft <= lastRight) return false;
+        lastRight = slot.inkRight;
+    }
+    return true;
+}
+
 // Spells the words of the scenes one after the other up to the first word
 // of nine characters ("Xylophone" or "Ice Cream"), and looks at every word
-// once its last letter has popped in: each slot on the monitor's screen, no
-// two touching, all on one line; a word that fits at 506 + 65 j stays there.
+// once its last letter has popped in: each slot on the monitor's screen, all
+// on one line. A word whose drawn letters keep clear at 506 + 65 j stands
+// exactly there; any other word is spaced so that no two boxes touch and is
+// centred beside the picture.
 TEST_F(WordSpelling, TheSpelledWordsStayOnTheScreen) {
     int last = 0;
     for (int n = 1; n <= 60 && last == 0; ++n) {
@@ -97,12 +138,14 @@ TEST_F(WordSpelling, TheSpelledWordsStayOnTheScreen) {
         script += type(kWords[static_cast<std::size_t>(wordOfScene(n))]) + "dump\nwait 0.8\n";
     }
     RunResult run = runOk(script);
+    int kept = 0, spaced = 0;
     for (int n = 1; n <= last; ++n) {
         const std::string& word = kWords[static_cast<std::size_t>(wordOfScene(n))];
         SCOPED_TRACE(word);
         std::vector<json> shown = slots(run.dump(static_cast<std::size_t>(n - 1)));
         ASSERT_EQ(shown.size(), word.size());
-        bool standard = true;
+        const bool fits = fitsStandardSlots(word);
+        (fits ? kept : spaced) += 1;
         for (std::size_t j = 0; j < shown.size(); ++j) {
             const json& b = shown[j]["box"];
             const double x0 = b[0].get<double>(), y0 = b[1].get<double>();
@@ -113,24 +156,28 @@ TEST_F(WordSpelling, TheSpelledWordsStayOnTheScreen) {
             EXPECT_LE(y1, 741.0);
             EXPECT_EQ(shown[j]["pos"][1], 539.0);
             EXPECT_EQ(shown[j]["scale"][0], shown[0]["scale"][0]);
-            if (shown[j]["pos"][0] != 506.0 + 65.0 * static_cast<double>(j)) standard = false;
-            if (j > 0) {
+            if (fits) {
+                EXPECT_EQ(shown[j]["pos"][0], 506.0 + 65.0 * static_cast<double>(j))
+                    << "a word that fits keeps slot " << j;
+                EXPECT_EQ(shown[j]["scale"][0], 1.0);
+            } else if (j > 0) {
                 const json& a = shown[j - 1]["box"];
                 EXPECT_LT(a[0].get<double>() + a[2].get<double>(), x0)
                     << "slots " << j - 1 << " and " << j << " touch";
             }
         }
-        // Only a word that does not fit is moved, and it is centred beside the picture.
-        const json& first = shown.front()["box"];
-        const json& end = shown.back()["box"];
-        const double right = end[0].get<double>() + end[2].get<double>();
-        if (!standard) {
-            const double left = first[0].get<double>();
+        if (!fits) {
+            // Moved, and centred beside the picture.
+            EXPECT_NE(shown[1]["pos"][0], 506.0 + 65.0);
+            const double left = shown.front()["box"][0].get<double>();
+            const json& end = shown.back()["box"];
+            const double right = end[0].get<double>() + end[2].get<double>();
             EXPECT_NEAR((left + right) / 2, (425.0 + 8.0 + 858.0 - 8.0) / 2, 1.0);
-        } else {
-            EXPECT_LE(right, 858.0);
         }
     }
+    // The run shows both kinds ("Hen" keeps its slots, the nine-letter word cannot).
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(spaced, 0);
 }
 
 TEST_F(WordSpelling, EachKeyFillsTheNextSlotWithItsCapital) {

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+
+#include "engine/store/settings_store.h"
 
 namespace activities_b {
 
@@ -196,6 +199,13 @@ json labelOfSize(const json& dump, double fontSize) {
     }
     ADD_FAILURE() << "no label of " << fontSize << " points";
     return json::object();
+}
+
+std::string dataWith(const std::map<std::string, int>& keys) {
+    const std::string folder = tovimo::test::makeTempDir();
+    std::ofstream(folder + "/settings.xml", std::ios::binary)
+        << engine::SettingsStore::serialize(keys);
+    return folder;
 }
 
 std::string assetsWith(const std::map<std::string, std::string>& replaced) {

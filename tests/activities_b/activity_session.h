@@ -111,6 +111,10 @@ Point middle(const json& node);
 // there is none.
 json labelOfSize(const json& dump, double fontSize);
 
+// A data folder whose settings store already holds `keys` (e.g. the family
+// options, or "chack_lock_level" 2 for an open word spelling).
+std::string dataWith(const std::map<std::string, int>& keys);
+
 // A folder with every bundled asset, where the files named in `replaced`
 // (key) are copies of other bundled files (value) instead.
 std::string assetsWith(const std::map<std::string, std::string>& replaced);

@@ -19,8 +19,8 @@ constexpr int kLevel = 4;
 // The words the keyboard writes, exactly as the game spells them.
 const char* const kWords[20] = {"One",     "Two",       "Three",    "Four",     "Five",
                                 "Six",     "Seven",     "Eight",    "Nine",     "Ten",
-                                "Eleven",  "Twenlve",   "Thirteen", "Fourteen", "Fifteen",
-                                "Sisteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
+                                "Eleven",  "Twelve",    "Thirteen", "Fourteen", "Fifteen",
+                                "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
 
 // Where each key stands; it is drawn 20 points lower.
 const Point kKeyPositions[20] = {{258, 318}, {364, 316}, {468, 316}, {572, 317}, {681, 316},

@@ -1,6 +1,7 @@
 // The physical keyboard on the desktop: in the letter keyboard and word
-// spelling a letter key, and in the number and counting quizzes a digit key
-// (0 for 10), does exactly what a tap on the matching on-screen key does.
+// spelling a letter key, and on the number keyboard and in the number and
+// counting quizzes a digit key (0 for 10), does exactly what a tap on the
+// matching on-screen key does.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,6 +25,8 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 const KeyCase kCases[] = {
     {"LetterKeyboard", 1, "c", "AtoZ_up_Bnt_btu_3.png"},
     {"WordSpelling", 2, "a", "AtoZ_up_Bnt_btu_1.png"},
+    {"NumberKeyboard", 4, "6", "main_number_B_6.png"},
+    {"NumberKeyboardTen", 4, "0", "main_number_B_10.png"},
     {"NumberQuiz", 5, "3", "big_main_number_3.png"},
     {"NumberQuizTen", 5, "0", "big_main_number_10.png"},
     {"CountingQuiz", 6, "7", "big_main_number_7.png"},

@@ -23,15 +23,15 @@ TEST(Globals, LaunchValues) {
     EXPECT_EQ(std::strchr(AppActivityClassName, '.'), nullptr);  // a JNI path uses slashes
 }
 
-// The words as the game shows and speaks them, spelling slips included.
+// The words as the game shows and speaks them.
 constexpr const char* kLetterWords[26] = {
     "Apple", "Ball", "Cat",      "Dog",    "Elephant", "Frog",      "Grapes", "Hen",   "Ice Cream",
     "Jug",   "Kite", "Lion",     "Monkey", "Nose",     "Orange",    "Pot",    "Queen", "Rocket",
     "Sun",   "Tap",  "Umbrella", "Violin", "Well",     "Xylophone", "Yo Yo",  "Zebra"};
 constexpr const char* kNumberWords[20] = {"One",     "Two",       "Three",    "Four",     "Five",
                                           "Six",     "Seven",     "Eight",    "Nine",     "Ten",
-                                          "Eleven",  "Twenlve",   "Thirteen", "Fourteen", "Fifteen",
-                                          "Sisteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
+                                          "Eleven",  "Twelve",    "Thirteen", "Fourteen", "Fifteen",
+                                          "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
 
 // Each name of a table is checked against the words on its own, so a table
 // that went wrong behind one of its names shows.

@@ -51,6 +51,7 @@ const Pattern kManifest[] = {
     // Colour quiz.
     {"color_Btn_%d.png", 1, 10},
     {"color_Btn_Down_%d.png", 1, 10},
+    {"Colour_Mark_%d.png", 1, 10},  // laid over button k's paint when colour marks are on
     {"img_color_Used_%d.png", 1, 10},
     {"Color_L_%d.mp3", 1, 10},
     {"Color_name_%d.mp3", 1, 10},
@@ -205,6 +206,51 @@ TEST_F(AssetManifest, MusicLoopHasNoPadding) {
     const double seconds = double(chunk->alen) / (freq * channels * 2);
     EXPECT_NEAR(seconds, 20.0, 0.03);
     Mix_FreeChunk(chunk);
+}
+
+// The colour marks tell the paint buttons apart without their colour, so no
+// two may have the same shape: the white of each mark (its symbol) overlaps
+// any other's by well under nine tenths (the closest pair, flower and box,
+// share 0.81 of their pixels).
+TEST_F(AssetManifest, ColourMarksHaveDistinctShapes) {
+    std::vector<std::vector<bool>> symbols;
+    for (int k = 1; k <= 10; ++k) {
+        const std::string name = expand("Colour_Mark_%d.png", k);
+        SCOPED_TRACE(name);
+        SDL_Surface* loaded = IMG_Load((kAssets + "/" + name).c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        ASSERT_EQ(s->w, 46);
+        ASSERT_EQ(s->h, 46);
+        std::vector<bool> white(static_cast<size_t>(s->w) * s->h);
+        size_t count = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row =
+                static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                const Uint8* p = row + 4 * x;
+                const bool on = p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] > 200;
+                white[static_cast<size_t>(y) * s->w + x] = on;
+                count += on;
+            }
+        }
+        SDL_FreeSurface(s);
+        EXPECT_GT(count, white.size() / 8) << "the symbol is too small to see";
+        symbols.push_back(std::move(white));
+    }
+    for (size_t a = 0; a < symbols.size(); ++a) {
+        for (size_t b = a + 1; b < symbols.size(); ++b) {
+            size_t both = 0, either = 0;
+            for (size_t i = 0; i < symbols[a].size(); ++i) {
+                both += symbols[a][i] && symbols[b][i];
+                either += symbols[a][i] || symbols[b][i];
+            }
+            EXPECT_LT(double(both) / double(either), 0.9)
+                << "Colour_Mark_" << a + 1 << " and _" << b + 1 << " look alike";
+        }
+    }
 }
 
 // Every asset-name literal in the game's code is covered by the manifest, so

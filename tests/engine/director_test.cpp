@@ -172,15 +172,22 @@ TEST_F(EngineTest, TheTraceRecordsEverySceneRequest) {
     EXPECT_NEAR(scenes[1]["t"].get<double>(), 1.0 / 60.0, 1e-9);
 }
 
+// A null scene is a programmer's error: it stops a debug build, and a release
+// build logs it and runs nothing. A scene the engine did not create is
+// refused with a log line.
 TEST_F(EngineTest, NullAndForeignScenesAreRefused) {
     enginetest::TraceCapture trace;
-    director().runWithScene(nullptr);
-    director().replaceScene(nullptr, TransitionKind::Fade, 1.0f);
+    EXPECT_DEBUG_DEATH(director().runWithScene(nullptr), "null scene");
+    EXPECT_DEBUG_DEATH(director().replaceScene(nullptr, TransitionKind::Fade, 1.0f), "null scene");
     Scene notFromCreate;  // not owned by the engine
     director().replaceScene(&notFromCreate);
     frames(1);
     EXPECT_EQ(director().runningScene(), nullptr);
+#ifdef NDEBUG
     EXPECT_EQ(trace.logs().size(), 3u);
+#else
+    EXPECT_EQ(trace.logs().size(), 1u);
+#endif
 }
 
 TEST_F(EngineTest, ViewConversionsUnderALargerFrame) {
@@ -195,7 +202,7 @@ TEST_F(EngineTest, ViewConversionsUnderALargerFrame) {
                  {{200, 300}, {100, 618}}};
     for (const auto& c : cases) {
         EXPECT_EQ(director().convertToGL(c.view), c.gl);
-        EXPECT_EQ(director().convertToUI(c.gl), c.view);
+        EXPECT_EQ(view_->designToView(c.gl), c.view);
     }
     // Exact fit: independent factors on a frame of another shape.
     view_->setFrameSize({1000, 1000});
@@ -203,15 +210,25 @@ TEST_F(EngineTest, ViewConversionsUnderALargerFrame) {
     EXPECT_FLOAT_EQ(director().convertToGL({500, 250}).y, 576.0f);
 }
 
-TEST_F(EngineTest, NewViewsTakeThePlatformsDefaultFrameSize) {
-    GLView::setDefaultFrameSize({2048, 1536});
-    GLView* view = GLView::create("Tovimo");
-    GLView::setDefaultFrameSize({1024, 768});
-    EXPECT_EQ(view->name(), "Tovimo");
-    EXPECT_EQ(view->frameSize(), Size(2048, 1536));
-    view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
-    EXPECT_FLOAT_EQ(view->scaleX(), 2.0f);
-    EXPECT_FLOAT_EQ(view->scaleY(), 2.0f);
+// The view keeps the sizes it is given, ignores sizes that are not, and a
+// reset gives back the default view.
+TEST_F(EngineTest, TheViewKeepsUsableSizesAndResetRestoresTheDefault) {
+    view_->setFrameSize({2048, 1536});
+    EXPECT_FLOAT_EQ(view_->scaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(view_->scaleY(), 2.0f);
+    view_->setFrameSize({0, 0});  // a minimised window
+    EXPECT_EQ(view_->frameSize(), Size(2048, 1536));
+    {
+        enginetest::TraceCapture trace;
+        view_->setDesignSize({-1, 768});
+        EXPECT_EQ(trace.logs().size(), 1u);
+    }
+    EXPECT_EQ(director().winSize(), kDefaultDesignSize);
+    view_->setDesignSize({800, 600});
+    EXPECT_EQ(director().winSize(), Size(800, 600));
+    director().reset();
+    EXPECT_EQ(director().view().frameSize(), kDefaultDesignSize);
+    EXPECT_EQ(director().winSize(), kDefaultDesignSize);
 }
 
 TEST_F(EngineTest, TheClockCountsFramesAndTheDrawHookSeesEachOne) {

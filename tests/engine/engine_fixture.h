@@ -1,7 +1,7 @@
 // tests/engine/engine_fixture.h - a clean engine for each test, and helpers.
 //
 // EngineTest resets the director (and with it actions, timers and listeners)
-// before and after every test, gives it a 1024 x 768 view and runs frames of
+// before and after every test (which gives it a 1024 x 768 view) and runs frames of
 // exactly 1/60 s. TraceCapture records the trace of a test into a temporary
 // file, so that log lines and scene events can be checked; the image bytes
 // come from the shared test support.
@@ -56,10 +56,7 @@ protected:
         engine::Director::instance().reset();
         savedAssets_ = engine::assetFolder();
         engine::clearImageSizeCache();
-        view_ = engine::GLView::create("test");
-        view_->setFrameSize({1024, 768});
-        view_->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
-        engine::Director::instance().setOpenGLView(view_);
+        view_ = &engine::Director::instance().view();
     }
     void TearDown() override {
         engine::Director::instance().reset();
@@ -84,7 +81,7 @@ protected:
         return layer;
     }
 
-    engine::GLView* view_ = nullptr;
+    engine::View* view_ = nullptr;
     std::string savedAssets_;
 };
 

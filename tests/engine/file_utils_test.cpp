@@ -176,7 +176,8 @@ TEST_F(AssetTest, SpriteSizeFollowsItsImageAndKeepsEverythingElse) {
 // backend) every label is estimated, silently.
 TEST_F(AssetTest, LabelsMeasureWithTheFontOrEstimateWithoutIt) {
     enginetest::TraceCapture trace;
-    engine::sdl::installTtfTextMeasurer();
+    engine::sdl::TtfTextMeasurer measurer;
+    setTextMeasurer(&measurer);
     const std::filesystem::path font = std::filesystem::path(TOVIMO_ASSETS_DIR) / "Bobbleboddy.ttf";
     ASSERT_TRUE(std::filesystem::exists(font));
     std::filesystem::copy_file(font, dir_ / "real.ttf");

@@ -37,7 +37,7 @@ protected:
         std::filesystem::remove_all(dir_);
     }
     void touch(TouchPhase phase, Vec2 design) {
-        EventDispatcher::instance().dispatchTouch(phase, director().convertToUI(design));
+        EventDispatcher::instance().dispatchTouch(phase, director().view().designToView(design));
     }
 
     std::filesystem::path dir_;
@@ -191,7 +191,7 @@ TEST_P(MenuUnderFrameTest, TouchesJustInsideFireAndJustOutsideDoNot) {
                   {{-1, 50}, 0}, {{101, 50}, 0}, {{50, -1}, 0}, {{50, 101}, 0}};
     for (const auto& p : points) {
         fired_ = 0;
-        const Vec2 pixel = director().convertToUI(item_->convertToWorldSpace(p.local));
+        const Vec2 pixel = director().view().designToView(item_->convertToWorldSpace(p.local));
         EventDispatcher::instance().dispatchTouch(TouchPhase::Began, pixel);
         EventDispatcher::instance().dispatchTouch(TouchPhase::Ended, pixel);
         EXPECT_EQ(fired_, p.fires) << "local " << p.local.x << "," << p.local.y;

@@ -152,8 +152,17 @@ public:
         time_ += step_;
         calls.push_back("frame");
     }
+    bool stepFrame() override {
+        frame();
+        return true;
+    }
     double now() const override { return time_; }
     int fixedFramesPerSecond() const override { return fixed_ ? 60 : 0; }
+    void drawFrame(const engine::FrameInfo&) override {}
+    engine::TextMeasurer* textMeasurer() override { return nullptr; }
+    std::unique_ptr<engine::AudioBackend> openAudio() override { return nullptr; }
+    engine::Size viewSize() const override { return engine::kDefaultDesignSize; }
+    std::string settingsFolder() const override { return {}; }
     void touchDown(engine::Vec2 p) override { point("down", p); }
     void touchMove(engine::Vec2 p) override { point("move", p); }
     void touchUp(engine::Vec2 p) override { point("up", p); }
@@ -285,7 +294,7 @@ TEST(ScriptRun, WaitsBecomeWholeFrames) {
         {"wait 0.5\nwait 0.5", 60},
         {"wait 10", 600},
     };
-    engine::headless::HeadlessPlatform none({});
+    engine::headless::HeadlessPlatform none(engine::Lifecycle{});
     for (const Case& c : cases) {
         engine::Director& director = engine::Director::instance();
         const uint64_t before = director.frameCount();
@@ -298,7 +307,7 @@ TEST(ScriptRun, ErrorExitsTwoAndRunsNothing) {
     engine::Director& director = engine::Director::instance();
     const uint64_t before = director.frameCount();
     int backgrounds = 0;
-    engine::headless::HeadlessPlatform platform({[&] { ++backgrounds; }, {}});
+    engine::headless::HeadlessPlatform platform(engine::Lifecycle{[&] { ++backgrounds; }, {}});
     EXPECT_EQ(engine::headless::runScript(parseScript("frames 3\nbackground\nfly"), platform), 2);
     EXPECT_EQ(director.frameCount(), before);
     EXPECT_EQ(backgrounds, 0);

@@ -215,10 +215,6 @@ TEST_F(Frames, CullingSkipsOnlyWhatLiesWhollyOutsideTheOutput) {
 TEST_F(Frames, OffscreenShotsKeepNoTexturesBetweenShots) {
     engine::Director& director = engine::Director::instance();
     director.reset();
-    engine::GLView* view = engine::GLView::create("shot");
-    view->setFrameSize({1024, 768});
-    view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
-    director.setOpenGLView(view);
     engine::Scene* scene = fullScene("red.png");
     engine::Sprite* away = engine::Sprite::create("blue.png");
     away->setPosition(11720, 384);
@@ -283,7 +279,8 @@ TEST(Keys, EveryGameKeyHasAnSdlKeyThatMapsBack) {
 TEST(Text, LabelsAreDrawnInTheirColourInsideTheirBox) {
     engine::setAssetFolder(bundledAssets());
     // Measured as the shell measures text: with the font's metrics.
-    engine::sdl::installTtfTextMeasurer();
+    static engine::sdl::TtfTextMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
     engine::Scene* scene = engine::Scene::create();
     engine::NodePtr keep = scene->shared_from_this();
     engine::Label* label = engine::Label::createWithTTF("Hello", "Bobbleboddy.ttf", 60);

@@ -229,9 +229,7 @@ protected:
         writeSolidPng(dir + "/blue.png", 16, 16, kBlue);
         engine::Director& director = engine::Director::instance();
         director.reset();
-        view_ = engine::GLView::create("fullscreen");
-        view_->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
-        director.setOpenGLView(view_);
+        view_ = &director.view();
         engine::Scene* scene = engine::Scene::create();
         const auto put = [scene](const char* file, float x, float y, float w, float h) {
             engine::Sprite* s = engine::Sprite::create(file);
@@ -294,7 +292,7 @@ protected:
 
     XServer server_;
     TempFolder folder_;
-    engine::GLView* view_ = nullptr;
+    engine::View* view_ = nullptr;
 };
 
 TEST_P(Fullscreen, F11CoversTheDisplayWithTheWholeDesignAndGivesTheWindowBack) {

@@ -6,18 +6,10 @@
 
 #include "engine/director/director.h"
 #include "engine/script/runner.h"
-#include "engine/view/glview.h"
 
 namespace engine::headless {
 
 namespace {
-
-// Design point (origin bottom left) -> view pixels, as a finger would land.
-Vec2 toView(Vec2 design) {
-    if (GLView* view = Director::instance().openGLView()) return view->designToView(design);
-    // No view yet: the design space is the frame, flipped to top-left origin.
-    return {design.x, 768.0f - design.y};
-}
 
 void call(const std::function<void()>& fn) {
     if (fn) fn();
@@ -25,17 +17,23 @@ void call(const std::function<void()>& fn) {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(Lifecycle lifecycle, std::unique_ptr<FrameShooter> shooter)
-    : lifecycle_(std::move(lifecycle)), shooter_(std::move(shooter)) {}
+HeadlessPlatform::HeadlessPlatform(Parts parts) : parts_(std::move(parts)) {}
+
+HeadlessPlatform::HeadlessPlatform(Lifecycle lifecycle, std::unique_ptr<FrameShooter> shooter) {
+    parts_.lifecycle = std::move(lifecycle);
+    parts_.shooter = std::move(shooter);
+}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-double HeadlessPlatform::now() const {
-    return Director::instance().time();
+bool HeadlessPlatform::stepFrame() {
+    runFrame();
+    return true;
 }
 
 void HeadlessPlatform::touch(TouchPhase phase, Vec2 design) {
-    lastTouch_ = toView(design);
+    // As a finger would land: the design point in view pixels.
+    lastTouch_ = Director::instance().view().designToView(design);
     EventDispatcher::instance().dispatchTouch(phase, lastTouch_);
 }
 
@@ -61,16 +59,16 @@ void HeadlessPlatform::pressKey(KeyCode code) {
 }
 
 ShotResult HeadlessPlatform::shot(const std::string& pngFile) {
-    if (!shooter_) return ShotResult::NoRenderer;
-    return shooter_->shoot(pngFile) ? ShotResult::Written : ShotResult::Failed;
+    if (!parts_.shooter) return ShotResult::NoRenderer;
+    return parts_.shooter->shoot(pngFile) ? ShotResult::Written : ShotResult::Failed;
 }
 
 void HeadlessPlatform::enterBackground() {
-    call(lifecycle_.enterBackground);
+    call(parts_.lifecycle.enterBackground);
 }
 
 void HeadlessPlatform::enterForeground() {
-    call(lifecycle_.enterForeground);
+    call(parts_.lifecycle.enterForeground);
 }
 
 void runFrame() {
@@ -85,7 +83,7 @@ int runScript(const script::Script& script, HeadlessPlatform& platform) {
     }
     script::Runner runner(script, platform);
     while (runner.beforeFrame()) {
-        runFrame();
+        platform.stepFrame();
         runner.afterDraw();
     }
     return 0;

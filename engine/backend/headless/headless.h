@@ -2,9 +2,11 @@
 //
 // The clock is fixed: every frame is exactly 1/60 s. Input comes from a
 // script; touches are given in the design space and converted to view pixels
-// first, so they take the same path as a real touch (view -> GL -> layer).
-// Nothing is drawn or played, except that a shot renders the current frame
-// through the platform's frame shooter, when it has one.
+// first, so they take the same path as a real touch (view -> design space ->
+// layer). Nothing is drawn or played, except that a shot renders the current
+// frame through the frame shooter it was given, when it has one. Text is
+// sized by the measurer it was given (the shell gives it the fonts' real
+// metrics), else estimated. Builds without SDL.
 #pragma once
 
 #include <memory>
@@ -12,23 +14,36 @@
 
 #include "engine/platform/platform.h"
 #include "engine/script/script.h"
+#include "engine/view/view.h"
 
 namespace engine::headless {
 
 inline constexpr int kFramesPerSecond = 60;
 inline constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
 
+// What a headless run is given; all of it is optional.
+struct Parts {
+    Lifecycle lifecycle;
+    std::unique_ptr<FrameShooter> shooter;  // null: shots report no renderer
+    std::unique_ptr<TextMeasurer> text;     // null: text sizes are estimated
+    Size viewSize = kDefaultDesignSize;     // the screen it pretends to have
+    std::string settingsFolder;             // "": the store is left as it is
+    Host* host = nullptr;                   // null: the host seam is left as it is
+};
+
 // The platform of a headless run. Touches and keys go straight to the event
 // dispatcher; `cancel` closes the touch at its last point; each background
 // and foreground reaches the lifecycle (repeats included); full screen is
-// not there to toggle.
+// not there to toggle; no sound.
 class HeadlessPlatform final : public Platform {
 public:
+    explicit HeadlessPlatform(Parts parts);
     // Without a shooter, shots report that there is no renderer.
     explicit HeadlessPlatform(Lifecycle lifecycle, std::unique_ptr<FrameShooter> shooter = nullptr);
     ~HeadlessPlatform() override;
 
-    double now() const override;
+    // One frame of 1/60 s; always true.
+    bool stepFrame() override;
     int fixedFramesPerSecond() const override { return kFramesPerSecond; }
     void touchDown(Vec2 design) override;
     void touchMove(Vec2 design) override;
@@ -36,6 +51,12 @@ public:
     void cancelTouch() override;
     void pressKey(KeyCode code) override;
     void toggleFullScreen() override {}
+    void drawFrame(const FrameInfo&) override {}
+    TextMeasurer* textMeasurer() override { return parts_.text.get(); }
+    std::unique_ptr<AudioBackend> openAudio() override { return nullptr; }
+    Size viewSize() const override { return parts_.viewSize; }
+    std::string settingsFolder() const override { return parts_.settingsFolder; }
+    Host* host() override { return parts_.host; }
     bool shotWaitsForFrame() const override { return false; }
     ShotResult shot(const std::string& pngFile) override;
     void enterBackground() override;
@@ -44,8 +65,7 @@ public:
 private:
     void touch(TouchPhase phase, Vec2 design);
 
-    Lifecycle lifecycle_;
-    std::unique_ptr<FrameShooter> shooter_;
+    Parts parts_;
     Vec2 lastTouch_{};
 };
 

@@ -26,8 +26,8 @@ using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char
 
 // One alsa-lib message, as a "log" event in the trace only: these are the
 // details behind the one "no sound device" line that a person does see.
-void alsaError(const char* /*file*/, int /*line*/, const char* function, int err,
-               const char* format, ...) {
+[[maybe_unused]] void alsaError(const char* /*file*/, int /*line*/, const char* function, int err,
+                                const char* format, ...) {
     if (!engine::trace::enabled()) return;
     char message[256];
     va_list args;
@@ -44,6 +44,7 @@ void alsaError(const char* /*file*/, int /*line*/, const char* function, int err
 // messages go to the trace instead. SDL opens the same shared library later, so the
 // handler set here is the one it meets; the library stays open for that.
 void sendAlsaErrorsToTheTrace() {
+#if defined(__linux__)
     static const bool done = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
         if (!alsa) return true;
@@ -53,6 +54,7 @@ void sendAlsaErrorsToTheTrace() {
         return true;
     }();
     (void)done;
+#endif
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "engine/backend/sdl/renderer.h"
 #include "engine/director/director.h"
 #include "engine/system/log.h"
-#include "engine/view/glview.h"
 
 namespace engine::sdl {
 
@@ -29,12 +28,8 @@ struct RendererFree {
 bool OffscreenShot::shoot(const std::string& file) {
     lastTextures_ = 0;
     Director& director = Director::instance();
-    Size frame{1024, 768};
-    Size design{1024, 768};
-    if (GLView* view = director.openGLView()) {
-        frame = view->frameSize();
-        design = view->designResolutionSize();
-    }
+    const Size frame = director.view().frameSize();
+    const Size design = director.view().designSize();
     const int w = std::max(1, static_cast<int>(frame.width));
     const int h = std::max(1, static_cast<int>(frame.height));
     // Declared in this order so that the renderer goes first, then the SDL

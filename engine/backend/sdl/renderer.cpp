@@ -9,6 +9,7 @@
 
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/core/scene.h"
+#include "engine/render/text_measurer.h"
 #include "engine/system/log.h"
 
 namespace engine::sdl {
@@ -125,7 +126,9 @@ void Renderer::drawFrame(const FrameInfo& frame) {
         // the scene's building freed goes back to the system.
         textures_.releaseUnusedSince(sweepFrame_);
         dropKeptImages();
+#if defined(__GLIBC__)
         malloc_trim(0);
+#endif
         pendingSweep_ = false;
     }
     ++frame_;
@@ -307,8 +310,7 @@ void Renderer::fillRect(const Rect& r, Color4B color) {
 }
 
 Size Renderer::measureText(const std::string& fontFile, float fontSize, const std::string& text) {
-    const int px = std::max(1, static_cast<int>(std::lround(fontSize)));
-    return textures_.measureText(fontFile, px, text);
+    return engine::measureText(fontFile, fontSize, text);
 }
 
 void Renderer::drawText(const std::string& fontFile, float fontSize, const std::string& text,

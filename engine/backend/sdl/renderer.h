@@ -1,9 +1,9 @@
 // engine/backend/sdl/renderer.h - draws frames of the scene graph with SDL2.
 //
 // Works on any SDL_Renderer: a window's (GL under X11 or offscreen), or the
-// software renderer on a surface for screenshots. The design space (1024 x 768
-// by default, origin bottom left) is stretched over the whole output with the
-// exact-fit scale: x * w / dw, (dh - y) * h / dh.
+// software renderer on a surface for screenshots. The design space (the
+// view's design size, origin bottom left) is stretched over the whole output
+// with the exact-fit scale: x * w / dw, (dh - y) * h / dh.
 //
 // Promises:
 // - Each DrawCommand of a RenderList becomes one SDL_RenderGeometry call with
@@ -26,6 +26,7 @@
 #include "engine/backend/sdl/texture_cache.h"
 #include "engine/director/director.h"
 #include "engine/render/render_list.h"
+#include "engine/view/view.h"
 
 namespace engine::sdl {
 
@@ -40,7 +41,7 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     TextureCache& textures() { return textures_; }
 
-    // The design size the output is mapped from (the view's, else 1024 x 768).
+    // The design size the output is mapped from (the owner sets the view's).
     void setDesignSize(Size design) { design_ = design; }
     Size designSize() const { return design_; }
     // Pixel size of the current render target (with letterboxing, of the
@@ -68,7 +69,9 @@ public:
     void drawList(const RenderList& list);
     // Fills a design-space rectangle with a colour (alpha-blended).
     void fillRect(const Rect& design, Color4B color);
-    // Size in design points of `text` at `fontSize` points in `fontFile`.
+    // Size in design points of `text` at `fontSize` points in `fontFile`:
+    // what the installed text measurer says (engine/render/text_measurer.h),
+    // the same size a label of that text has.
     Size measureText(const std::string& fontFile, float fontSize, const std::string& text);
     // Draws `text` centred on `centre` (design space), tinted with `color`.
     void drawText(const std::string& fontFile, float fontSize, const std::string& text, Vec2 centre,
@@ -100,7 +103,7 @@ private:
 
     SDL_Renderer* renderer_;
     TextureCache textures_;
-    Size design_{1024, 768};
+    Size design_ = kDefaultDesignSize;
     uint64_t frame_ = 1;
     int drawCalls_ = 0;
     std::vector<SDL_Vertex> vertices_;

@@ -208,12 +208,4 @@ SDL_Texture* TextureCache::renderText(const std::string& fontFile, int pixelSize
     return tex;
 }
 
-Size TextureCache::measureText(const std::string& fontFile, int pixelSize,
-                               const std::string& text) {
-    TTF_Font* f = font(fontFile, std::clamp(pixelSize, 1, kMaxTextPixelSize));
-    int w = 0, h = 0;
-    if (!f || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return {};
-    return {static_cast<float>(w), static_cast<float>(h)};
-}
-
 }  // namespace engine::sdl

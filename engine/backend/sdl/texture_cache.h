@@ -47,10 +47,6 @@ public:
     // True when the texture of `key` is a placeholder for a broken image.
     bool isPlaceholder(const TextureKey& key) const;
 
-    // Width and height in pixels of `text` in `fontFile` at `pixelSize`;
-    // {0, 0} when the font cannot be opened.
-    Size measureText(const std::string& fontFile, int pixelSize, const std::string& text);
-
 private:
     struct Entry {
         SDL_Texture* texture = nullptr;

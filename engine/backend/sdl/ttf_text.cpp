@@ -1,7 +1,8 @@
 // Text metrics read from the fonts.
 #include "engine/backend/sdl/ttf_text.h"
 
-#include <memory>
+#include <algorithm>
+#include <vector>
 
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
@@ -51,8 +52,62 @@ std::optional<Size> TtfTextMeasurer::measure(const std::string& fontFile, int po
     return Size{static_cast<float>(w), static_cast<float>(h)};
 }
 
-void installTtfTextMeasurer() {
-    setTextMeasurer(std::make_unique<TtfTextMeasurer>());
+namespace {
+
+// The code points of UTF-8 `text`; a byte that starts no valid sequence
+// counts as one character of its own.
+std::vector<Uint32> codePointsOf(const std::string& text) {
+    std::vector<Uint32> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        Uint32 cp = extra == 0 ? c : (c & (0x3Fu >> extra));
+        bool valid = i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3Fu);
+        }
+        if (!valid) {
+            out.push_back(c);
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += static_cast<std::size_t>(extra) + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<InkSpan> TtfTextMeasurer::inkSpan(const std::string& fontFile, int pointSize,
+                                                const std::string& text) {
+    TTF_Font* font = fontFor(fontFile, pointSize);
+    if (!font) return std::nullopt;
+    float pen = 0.0f;
+    bool any = false;
+    InkSpan span;
+    Uint32 previous = 0;
+    for (Uint32 cp : codePointsOf(text)) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (TTF_GlyphMetrics32(font, cp, &minX, &maxX, &minY, &maxY, &advance) != 0) {
+            return std::nullopt;
+        }
+        if (previous != 0) {
+            pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, previous, cp));
+        }
+        if (maxX > minX) {
+            const float left = pen + static_cast<float>(minX);
+            const float right = pen + static_cast<float>(maxX);
+            span = any ? InkSpan{std::min(span.left, left), std::max(span.right, right)}
+                       : InkSpan{left, right};
+            any = true;
+        }
+        pen += static_cast<float>(advance);
+        previous = cp;
+    }
+    return span;
 }
 
 }  // namespace engine::sdl

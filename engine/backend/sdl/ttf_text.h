@@ -1,7 +1,7 @@
 // engine/backend/sdl/ttf_text.h - text metrics from the TTF fonts (SDL2_ttf).
 //
-// The measurer the SDL backend installs for the scene graph
-// (engine/render/text_measurer.h). Each font file is opened once per point
+// The measurer of the SDL backends' platforms (engine/platform/platform.h),
+// which the headless backend is given too. Each font file is opened once per point
 // size, by its resolved asset path (another asset folder means other
 // fonts). A font that is missing or cannot be read is named once in the log
 // ("Font "F" is missing or unreadable; estimating the text size") and its
@@ -30,6 +30,9 @@ public:
     TtfTextMeasurer& operator=(const TtfTextMeasurer&) = delete;
     std::optional<Size> measure(const std::string& fontFile, int pointSize,
                                 const std::string& text) override;
+    // From each glyph's metrics, placed along the pen with the font's kerning.
+    std::optional<InkSpan> inkSpan(const std::string& fontFile, int pointSize,
+                                   const std::string& text) override;
 
 private:
     TTF_Font* fontFor(const std::string& file, int pointSize);
@@ -38,8 +41,5 @@ private:
     std::set<std::string> bad_;  // fonts already named as unusable
     bool initFailed_ = false;    // SDL_ttf would not start (said once)
 };
-
-// Installs a TtfTextMeasurer as the scene graph's.
-void installTtfTextMeasurer();
 
 }  // namespace engine::sdl

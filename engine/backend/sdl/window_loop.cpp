@@ -6,8 +6,8 @@
 #include "engine/backend/sdl/x11_window.h"
 #include "engine/director/director.h"
 #include "engine/platform/keys.h"
+#include "engine/platform/platform.h"
 #include "engine/system/log.h"
-#include "engine/view/glview.h"
 
 namespace engine::sdl {
 
@@ -123,8 +123,8 @@ Size Window::size() const {
 }
 
 void Window::updateViewSize() {
-    GLView* view = Director::instance().openGLView();
-    if (view) renderer_->setDesignSize(view->designResolutionSize());
+    View& view = Director::instance().view();
+    renderer_->setDesignSize(view.designSize());
     // The drawable may differ from the window's points (high density, or a
     // full-screen switch that the window has not caught up with yet): the
     // box is measured in drawable pixels and turned into points.
@@ -137,7 +137,7 @@ void Window::updateViewSize() {
     const float sx = dw > 0 ? win.width / static_cast<float>(dw) : 1.0f;
     const float sy = dh > 0 ? win.height / static_cast<float>(dh) : 1.0f;
     box_ = {box.x * sx, box.y * sy, box.w * sx, box.h * sy};
-    if (view && box_.size.width > 0 && box_.size.height > 0) view->setFrameSize(box_.size);
+    view.setFrameSize(box_.size);
 }
 
 Vec2 Window::toView(Vec2 window) const {
@@ -308,42 +308,58 @@ void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
     }
 }
 
+bool Window::stepFrame(const LoopHooks& hooks) {
+    Director& director = Director::instance();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (lastFrame_ == 0) {
+        // The first frame: the game may have set its design size meanwhile.
+        updateViewSize();
+        lastFrame_ = SDL_GetPerformanceCounter();
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e, hooks);
+    if (quit_) return false;
+    // A drawable that changed without a size event (a full-screen switch
+    // with no window manager) is caught here, and so is a design size the
+    // game changed.
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (dw != drawable_.x || dh != drawable_.y || ww != windowSize_.x || wh != windowSize_.y ||
+        renderer_->designSize() != director.view().designSize())
+        updateViewSize();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = std::clamp((now - lastFrame_) / ticksPerSecond, 0.0, kMaxFrameSeconds);
+    lastFrame_ = now;
+    if (hooks.beforeFrame) hooks.beforeFrame(dt);
+    if (quit_) return false;
+    director.stepFrame(dt);
+    if (hooks.drawOverlay) hooks.drawOverlay(*renderer_);
+    if (hooks.afterDraw) hooks.afterDraw(*renderer_);
+    SDL_RenderPresent(sdlRenderer_);
+    return !quit_;
+}
+
+void Window::waitForNextFrame() {
+    // Pace by the animation interval; vsync may already have waited.
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double interval = std::max(Director::instance().animationInterval(), 1.0 / 240.0);
+    const double spent = (SDL_GetPerformanceCounter() - lastFrame_) / ticksPerSecond;
+    if (spent + 0.0005 < interval) {
+        SDL_Delay(static_cast<Uint32>(std::lround((interval - spent) * 1000.0)));
+    }
+    if (background_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_Delay(30);
+}
+
 void Window::run(const LoopHooks& hooks) {
     Director& director = Director::instance();
-    director.setDrawHook([this](const FrameInfo& frame) { renderer_->drawFrame(frame); });
-    updateViewSize();
+    const bool ownDraw = installedPlatform() == nullptr;
+    if (ownDraw)
+        director.setDrawHook([this](const FrameInfo& frame) { renderer_->drawFrame(frame); });
     quit_ = false;
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit_) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handleEvent(e, hooks);
-        if (quit_) break;
-        // A drawable that changed without a size event (a full-screen switch
-        // with no window manager) is caught here.
-        int dw = 0, dh = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
-        SDL_GetWindowSize(window_, &ww, &wh);
-        if (dw != drawable_.x || dh != drawable_.y || ww != windowSize_.x || wh != windowSize_.y)
-            updateViewSize();
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = std::clamp((now - last) / ticksPerSecond, 0.0, kMaxFrameSeconds);
-        last = now;
-        if (hooks.beforeFrame) hooks.beforeFrame(dt);
-        if (quit_) break;
-        director.stepFrame(dt);
-        if (hooks.drawOverlay) hooks.drawOverlay(*renderer_);
-        if (hooks.afterDraw) hooks.afterDraw(*renderer_);
-        SDL_RenderPresent(sdlRenderer_);
-        // Pace by the animation interval; vsync may already have waited.
-        const double interval = std::max(director.animationInterval(), 1.0 / 240.0);
-        const double spent = (SDL_GetPerformanceCounter() - last) / ticksPerSecond;
-        if (spent + 0.0005 < interval) {
-            SDL_Delay(static_cast<Uint32>(std::lround((interval - spent) * 1000.0)));
-        }
-        if (background_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_Delay(30);
-    }
-    director.setDrawHook(nullptr);
+    lastFrame_ = 0;
+    while (stepFrame(hooks)) waitForNextFrame();
+    if (ownDraw) director.setDrawHook(nullptr);
 }
 
 }  // namespace engine::sdl

@@ -10,14 +10,17 @@
 //   calls enterForeground once (only after a background).
 // - The design is letterboxed: drawn into the largest box of its aspect ratio
 //   centred on the window, black bars around it, in a window and in full
-//   screen alike. The GL view's frame is that box; pointer positions are
+//   screen alike. The view's frame is that box; pointer positions are
 //   taken relative to it. The drawable and window sizes are read again on
 //   every size event and whenever they change without one.
 // - Full screen covers the display with and without a window manager (on
 //   X11 with none, the window is moved and sized by the loop itself), and
 //   leaving it gives back the window's earlier size and place.
-// - Frames are paced by the director's animation interval; the frame time
-//   handed to the director is measured and clamped to kMaxFrameSeconds.
+// - stepFrame() is one frame of the loop and never waits; run() calls it
+//   until the window closes and paces the frames by the director's
+//   animation interval (a browser's animation frames come paced already).
+//   The frame time handed to the director is measured and clamped to
+//   kMaxFrameSeconds.
 // - The window close button (or SDL_QUIT) ends run() cleanly.
 #pragma once
 
@@ -30,6 +33,7 @@
 #include "engine/backend/sdl/renderer.h"
 #include "engine/events/events.h"
 #include "engine/platform/platform.h"
+#include "engine/view/view.h"
 
 namespace engine::sdl {
 
@@ -37,11 +41,12 @@ inline constexpr double kMaxFrameSeconds = 0.1;
 
 struct WindowOptions {
     std::string title;
-    int width = 1024;
-    int height = 768;
+    int width = static_cast<int>(kDefaultDesignSize.width);
+    int height = static_cast<int>(kDefaultDesignSize.height);
     bool fullscreen = false;
-    // False: open() leaves the director's GL view alone (run() sizes it), so
-    // the window can be opened while the game starts on another thread.
+    // False: open() leaves the director's view alone (the first frame sizes
+    // it), so the window can be opened while the game starts on another
+    // thread.
     bool sizeView = true;
 };
 
@@ -71,10 +76,16 @@ public:
 
     SDL_Window* sdlWindow() const { return window_; }
     Renderer& renderer() { return *renderer_; }
-    // Window size in screen points (the GL view's frame size).
+    // Window size in screen points.
     Size size() const;
 
-    // Runs frames until the window closes or requestQuit() is called.
+    // One frame: the events that came in, the hooks' beforeFrame, the
+    // director's frame, the overlays, the showing. Never waits. False once
+    // the window is to close (nothing more was run then).
+    bool stepFrame(const LoopHooks& hooks);
+    // Calls stepFrame until the window closes or requestQuit() is called,
+    // waiting between frames. With no platform installed, it draws the
+    // director's frames itself for as long as it runs.
     void run(const LoopHooks& hooks);
     void requestQuit() { quit_ = true; }
     void toggleFullscreen();
@@ -88,7 +99,7 @@ public:
     bool inBackground() const { return background_; }
     // Cancels the touch in progress, if any.
     void cancelTouch();
-    // Window points -> the GL view's points (relative to the design's box).
+    // Window points -> the view's points (relative to the design's box).
     Vec2 toView(Vec2 window) const;
     // The design's box on the window, in window points.
     Rect designBox() const { return box_; }
@@ -96,6 +107,8 @@ public:
 private:
     Window() = default;
     void updateViewSize();
+    // Waits out the rest of the frame's animation interval.
+    void waitForNextFrame();
     // Positions in window points.
     void beginTouch(Vec2 window);
     void moveTouch(Vec2 window);
@@ -111,7 +124,9 @@ private:
     SDL_Point windowSize_{0, 0};
     // The window's place before full screen, to go back to.
     SDL_Rect windowed_{0, 0, 0, 0};
-    Rect box_{0, 0, 1024, 768};
+    Rect box_{0, 0, kDefaultDesignSize.width, kDefaultDesignSize.height};
+    // The start of the last frame (performance counter); 0 before the first.
+    Uint64 lastFrame_ = 0;
     // The single touch: who started it and where it is now.
     enum class TouchSource { None, Mouse, Finger } touch_ = TouchSource::None;
     SDL_FingerID finger_ = 0;

@@ -2,18 +2,43 @@
 #include "engine/backend/sdl/window_platform.h"
 
 #include <cmath>
+#include <utility>
 
+#include "engine/backend/sdl/mixer_audio.h"
 #include "engine/director/director.h"
 #include "engine/system/log.h"
-#include "engine/view/glview.h"
 
 namespace engine::sdl {
 
-WindowPlatform::WindowPlatform(Window& window, const LoopHooks& hooks)
-    : window_(window), hooks_(hooks) {}
+WindowPlatform::WindowPlatform(Parts parts) : parts_(std::move(parts)) {}
 
-double WindowPlatform::now() const {
-    return Director::instance().time();
+WindowPlatform::WindowPlatform(Window& window, const LoopHooks& hooks) : WindowPlatform(Parts{}) {
+    attach(window, hooks);
+}
+
+void WindowPlatform::attach(Window& window, const LoopHooks& hooks) {
+    window_ = &window;
+    hooks_ = &hooks;
+}
+
+bool WindowPlatform::stepFrame() {
+    return window_ && window_->stepFrame(*hooks_);
+}
+
+void WindowPlatform::drawFrame(const FrameInfo& frame) {
+    if (window_) window_->renderer().drawFrame(frame);
+}
+
+std::unique_ptr<AudioBackend> WindowPlatform::openAudio() {
+    if (!parts_.sound) return nullptr;
+    auto audio = std::make_unique<MixerAudio>();
+    // Without a device the facade keeps no backend: calls cost nothing.
+    if (!audio->isOpen()) return nullptr;
+    return audio;
+}
+
+Size WindowPlatform::viewSize() const {
+    return window_ ? window_->designBox().size : parts_.viewSize;
 }
 
 void WindowPlatform::touchDown(Vec2 design) {
@@ -29,7 +54,7 @@ void WindowPlatform::touchUp(Vec2 design) {
 }
 
 void WindowPlatform::cancelTouch() {
-    window_.cancelTouch();
+    if (window_) window_->cancelTouch();
 }
 
 void WindowPlatform::pressKey(KeyCode code) {
@@ -46,26 +71,27 @@ void WindowPlatform::toggleFullScreen() {
 }
 
 ShotResult WindowPlatform::shot(const std::string& pngFile) {
-    return window_.renderer().savePng(pngFile) ? ShotResult::Written : ShotResult::Failed;
+    if (!window_) return ShotResult::NoRenderer;
+    return window_->renderer().savePng(pngFile) ? ShotResult::Written : ShotResult::Failed;
 }
 
 void WindowPlatform::enterBackground() {
-    window_.enterBackground(hooks_);
+    if (window_) window_->enterBackground(*hooks_);
 }
 
 void WindowPlatform::enterForeground() {
-    window_.enterForeground(hooks_);
+    if (window_) window_->enterForeground(*hooks_);
 }
 
 // The design point as a mouse would reach it: the view's pixel, offset by
 // the design's box on the window.
 void WindowPlatform::pushMouse(Uint32 type, Vec2 design) {
-    Vec2 view = design;
-    if (GLView* v = Director::instance().openGLView()) view = v->designToView(design);
-    const Vec2 origin = window_.designBox().origin;
+    if (!window_) return;
+    const Vec2 view = Director::instance().view().designToView(design);
+    const Vec2 origin = window_->designBox().origin;
     SDL_Event e{};
     e.type = type;
-    const Uint32 windowId = SDL_GetWindowID(window_.sdlWindow());
+    const Uint32 windowId = SDL_GetWindowID(window_->sdlWindow());
     const auto x = static_cast<Sint32>(std::lround(view.x + origin.x));
     const auto y = static_cast<Sint32>(std::lround(view.y + origin.y));
     if (type == SDL_MOUSEMOTION) {
@@ -85,10 +111,11 @@ void WindowPlatform::pushMouse(Uint32 type, Vec2 design) {
 }
 
 void WindowPlatform::pushKey(SDL_Keycode key) {
+    if (!window_) return;
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
-        e.key.windowID = SDL_GetWindowID(window_.sdlWindow());
+        e.key.windowID = SDL_GetWindowID(window_->sdlWindow());
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(key);

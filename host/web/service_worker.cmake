@@ -1,0 +1,30 @@
+# Writes the service worker (sw.js, from sw.js.in) and build.js from the
+# files in SITE: the build's id is a hash of all of them, so a new build gets
+# a new cache. Run with cmake -DSITE=... -DIN=... -DOUT=... -P.
+file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+list(FILTER files EXCLUDE REGEX "^(sw\\.js|build\\.js|.*\\.gz)$")
+list(SORT files)
+set(hashes "")
+set(list "'./'")
+set(sizes "")
+foreach(f ${files})
+  if(IS_DIRECTORY ${SITE}/${f})
+    continue()
+  endif()
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND hashes "${f} ${h}\n")
+  string(APPEND list ", '${f}'")
+  file(SIZE ${SITE}/${f} size)
+  if(sizes)
+    string(APPEND sizes ", ")
+  endif()
+  string(APPEND sizes "\"${f}\": ${size}")
+endforeach()
+string(SHA256 id "${hashes}")
+string(SUBSTRING ${id} 0 16 BUILD_ID)
+string(APPEND list ", 'build.js'")
+set(FILE_LIST ${list})
+configure_file(${IN} ${OUT} @ONLY)
+file(WRITE ${SITE}/build.js
+  "// Written by the build: its id and the sizes of its files.\n"
+  "window.TOVIMO_BUILD = {id: \"${BUILD_ID}\", sizes: {${sizes}}};\n")

@@ -1,0 +1,278 @@
+// tests/activities_b/family_options_test.cpp - the family options for a
+// child who cannot read yet, each switched on through the settings store and
+// compared with a run where it is off (the scripted host's default).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "tests/activities_b/activity_session.h"
+
+namespace activities_b {
+namespace {
+
+using tovimo::test::findNode;
+using tovimo::test::findNodes;
+
+const std::vector<std::string> kLetterWords = {
+    "Apple", "Ball", "Cat",      "Dog",    "Elephant", "Frog",      "Grapes", "Hen",   "Ice Cream",
+    "Jug",   "Kite", "Lion",     "Monkey", "Nose",     "Orange",    "Pot",    "Queen", "Rocket",
+    "Sun",   "Tap",  "Umbrella", "Violin", "Well",     "Xylophone", "Yo Yo",  "Zebra"};
+const std::vector<std::string> kNumberWords = {"One", "Two",   "Three", "Four", "Five",
+                                               "Six", "Seven", "Eight", "Nine", "Ten"};
+const char* const kColours[10] = {"Orange", "Pink",   "Purple", "Red",   "Brown",
+                                  "White",  "Yellow", "Black",  "Green", "Blue"};
+
+// One family option, switched on or off. Word spelling (level 2) is open.
+RunOptions withOption(const char* key, bool on) {
+    RunOptions options;
+    options.arc4random = "3,14,15,92,65";
+    options.dataDir = dataWith({{"chack_lock_level", 2}, {key, on ? 1 : 0}});
+    return options;
+}
+constexpr const char* kReadAloud = "family_read_aloud";
+constexpr const char* kLetterSlots = "family_letter_slots";
+constexpr const char* kColourMarks = "family_colour_marks";
+
+std::string letterSound(const std::string& word) {
+    const auto it = std::find(kLetterWords.begin(), kLetterWords.end(), word);
+    EXPECT_NE(it, kLetterWords.end()) << word;
+    return "Latter_name_" + std::to_string(it - kLetterWords.begin() + 1) + ".mp3";
+}
+std::string numberSound(int n) {
+    return "Number_name_" + std::to_string(n) + ".mp3";
+}
+
+// The letter slots of word spelling, left to right (the outlines left out).
+std::vector<json> letterSlots(const json& dump) {
+    std::vector<json> out;
+    for (const json& label : findNodes(dump, "font", "Bobbleboddy.ttf"))
+        if (label.value("text", std::string()) != "_") out.push_back(label);
+    std::sort(out.begin(), out.end(),
+              [](const json& a, const json& b) { return a["pos"][0] < b["pos"][0]; });
+    return out;
+}
+std::string slotWord(const json& dump) {
+    std::string word;
+    for (const json& slot : letterSlots(dump)) word += slot.value("text", std::string());
+    return word;
+}
+
+// What read aloud says when a question appears: sound files with their
+// times after the scene was built.
+struct Spoken {
+    std::string file;
+    double after;
+};
+struct ReadAloudCase {
+    const char* name;
+    int level;
+    const char* layer;
+    // From a dump of the opened activity: what read aloud says, and when.
+    std::vector<Spoken> (*expected)(const json& dump);
+};
+
+void PrintTo(const ReadAloudCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ReadAloudCase kReadAloudCases[] = {
+    // The word and its number of letters (a space is none).
+    {"WordSpelling", 2, "Phase_2",
+     [](const json& dump) {
+         const std::string word = slotWord(dump);
+         const int letters = static_cast<int>(
+             std::count_if(word.begin(), word.end(), [](char c) { return c != ' '; }));
+         return std::vector<Spoken>{{letterSound(word), 1.3}, {numberSound(letters), 2.9}};
+     }},
+    // The word, after the spoken request to choose (at 1 s).
+    {"PictureQuiz", 3, "Phase_3",
+     [](const json& dump) {
+         return std::vector<Spoken>{{letterSound(labelOfSize(dump, 110)["text"]), 2.4}};
+     }},
+    // The first number, which is otherwise never said.
+    {"NumberWordQuiz", 5, "Phase_5",
+     [](const json& dump) {
+         const std::string word = labelOfSize(dump, 150)["text"];
+         const auto it = std::find(kNumberWords.begin(), kNumberWords.end(), word);
+         EXPECT_NE(it, kNumberWords.end()) << word;
+         return std::vector<Spoken>{
+             {numberSound(static_cast<int>(it - kNumberWords.begin()) + 1), 1.0}};
+     }},
+};
+
+class ReadAloud : public ::testing::TestWithParam<ReadAloudCase> {};
+
+// On, each sound comes once at its time; off, none of them in the first
+// 3.5 s of the question.
+TEST_P(ReadAloud, SpeaksTheNewQuestionWhenItAppears) {
+    const ReadAloudCase& c = GetParam();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        Session s(withOption(kReadAloud, on));
+        openActivity(s, c.level);
+        s.dump();
+        s.wait(2.5);
+        const RunResult run = s.run();
+        const std::vector<double> starts = sceneStarts(run, c.layer);
+        ASSERT_EQ(starts.size(), 1u);
+        const double built = starts[0];
+        ASSERT_LT(built + 3.5, s.now());
+        for (const Spoken& want : c.expected(run.dump(0))) {
+            SCOPED_TRACE(want.file);
+            std::vector<double> at;
+            for (const Sound& sound : soundsFrom(run, built))
+                if (sound.file == want.file && sound.t < built + 3.5) at.push_back(sound.t);
+            if (!on) {
+                EXPECT_TRUE(at.empty());
+                continue;
+            }
+            ASSERT_EQ(at.size(), 1u);
+            EXPECT_NEAR(at[0] - built, want.after, kTimeSlack);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Activities, ReadAloud, ::testing::ValuesIn(kReadAloudCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In the picture quiz, a right answer before the first word is read makes
+// the cheer's word the only one; the next question's word is read once it
+// has grown in, 0.5 s after it appears.
+TEST(ReadAloud, PictureQuizReadsEachNextWordAndNeverTwice) {
+    Session s(withOption(kReadAloud, true));
+    openActivity(s, 3);
+    const json first = s.look();
+    const std::string firstWord = letterSound(labelOfSize(first, 110)["text"]);
+    const double tapped = s.now();
+    s.tapNode("image", "Used_button_1.png");  // button 0 always holds the right picture
+    s.wait(1.6);
+    s.dump();
+    s.wait(2.0);
+    const RunResult run = s.run();
+
+    EXPECT_EQ(countSounds(run, firstWord, 0.0), 1) << "said once, by the cheer";
+    EXPECT_NEAR(firstSound(run, firstWord, tapped).t - tapped, 0.71, kTimeSlack);
+    const std::string nextSound = letterSound(labelOfSize(run.dump(0), 110)["text"]);
+    ASSERT_NE(nextSound, firstWord);
+    EXPECT_NEAR(firstSound(run, nextSound, tapped).t - tapped, 1.5 + 0.5, kTimeSlack);
+    EXPECT_EQ(countSounds(run, nextSound, tapped), 1);
+}
+
+// Letter slots: a faint line under each letter's slot (none for a space),
+// hidden while its slot shows a letter and back when a wrong word empties
+// the slots; off, no line at all.
+TEST(LetterSlots, OutlineEachEmptySlot) {
+    Session off(withOption(kLetterSlots, false));
+    openActivity(off, 2);
+    EXPECT_TRUE(findNodes(off.look(), "text", "_").empty());
+
+    Session s(withOption(kLetterSlots, true));
+    openActivity(s, 2);
+    const json opened = s.look();
+    const std::string word = slotWord(opened);
+    ASSERT_FALSE(word.empty());
+    // Type the first letter right, then wrong letters up to the word's end.
+    auto keyOf = [](char c) {
+        return "AtoZ_up_Bnt_btu_" + std::to_string(std::toupper(c) - 'A' + 1) + ".png";
+    };
+    s.tapNode("image", keyOf(word[0])).wait(0.6);
+    const int typed = s.dump();
+    const std::size_t letters = static_cast<std::size_t>(
+        std::count_if(word.begin(), word.end(), [](char c) { return c != ' '; }));
+    for (std::size_t i = 1; i < letters; ++i) s.tapNode("image", keyOf('Q')).wait(0.6);
+    const int emptied = s.dump();
+    const RunResult run = s.run();
+
+    std::vector<json> lines = findNodes(opened, "text", "_");
+    std::sort(lines.begin(), lines.end(),
+              [](const json& a, const json& b) { return a["pos"][0] < b["pos"][0]; });
+    ASSERT_EQ(lines.size(), letters);
+    const std::vector<json> slots = letterSlots(opened);
+    std::size_t line = 0;
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        if (word[j] == ' ') continue;
+        SCOPED_TRACE(j);
+        const json& outline = lines[line++];
+        EXPECT_EQ(outline["pos"], slots[j]["pos"]) << "under its slot";
+        EXPECT_EQ(outline["visible"], true);
+        EXPECT_LT(outline["color"][0].get<int>(), 255) << "drawn faint, not white";
+        EXPECT_GT(outline["color"][0].get<int>(), 150) << "drawn faint, not black";
+    }
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const json& a = lines[k - 1]["box"];
+        EXPECT_LT(a[0].get<double>() + a[2].get<double>(), lines[k]["box"][0].get<double>())
+            << "neighbouring lines stay apart";
+    }
+
+    const std::vector<json> afterOne =
+        findNodes(run.dump(static_cast<std::size_t>(typed)), "text", "_");
+    ASSERT_EQ(afterOne.size(), letters);
+    int hidden = 0;
+    for (const json& outline : afterOne) {
+        if (outline["visible"] == false) {
+            ++hidden;
+            EXPECT_EQ(outline["pos"], lines[0]["pos"]) << "the typed slot's line";
+        }
+    }
+    EXPECT_EQ(hidden, 1);
+    for (const json& outline : findNodes(run.dump(static_cast<std::size_t>(emptied)), "text", "_"))
+        EXPECT_EQ(outline["visible"], true);
+}
+
+// The marks of a dump, by the button (color_Btn_k.png, k = 1..10)
+// they are drawn on.
+std::map<int, json> marksByButton(const json& dump) {
+    std::map<int, json> marks;
+    for (int k = 1; k <= 10; ++k) {
+        const json button = findNode(dump, "image", "color_Btn_" + std::to_string(k) + ".png");
+        for (const json& node : dump["nodes"]) {
+            const std::string path = node.value("path", std::string());
+            if (path.rfind(button.value("path", std::string()) + ".", 0) == 0) marks[k] = node;
+        }
+    }
+    return marks;
+}
+
+// Colour marks: each paint button carries a mark of its own, in the middle
+// of its paint and distinct from every other; off, the buttons carry nothing. A
+// tap on a mark is a tap on its button.
+TEST(ColourMarks, EachPaintButtonCarriesAMarkOfItsOwn) {
+    Session off(withOption(kColourMarks, false));
+    openActivity(off, 7);
+    EXPECT_TRUE(marksByButton(off.look()).empty());
+
+    Session on(withOption(kColourMarks, true));
+    openActivity(on, 7);
+    const json dump = on.look();
+    const std::map<int, json> marks = marksByButton(dump);
+    ASSERT_EQ(marks.size(), 10u);
+    std::set<std::string> shapes;
+    for (const auto& [k, mark] : marks) {
+        SCOPED_TRACE(k);
+        const std::string shape = mark.value("text", std::string());
+        EXPECT_FALSE(shape.empty());
+        shapes.insert(shape);
+        const bool onBlack = std::string(kColours[k - 1]) == "Black";
+        EXPECT_EQ(mark["color"], onBlack ? json::array({255, 255, 255}) : json::array({0, 0, 0}));
+        const json button = findNode(dump, "image", "color_Btn_" + std::to_string(k) + ".png");
+        // In the middle of its paint, and narrower than the button.
+        const Point mid = middle(mark), centre = middle(button);
+        EXPECT_NEAR(mid.first, centre.first, 1.0);
+        EXPECT_NEAR(mid.second, centre.second, 1.0);
+        EXPECT_LT(mark["box"][2].get<double>(), button["box"][2].get<double>() / 2);
+    }
+    EXPECT_EQ(shapes.size(), 10u) << "a distinct mark for each colour";
+
+    const double from = on.now();
+    on.tap(middle(marks.at(3))).wait(0.3);
+    const RunResult run = on.run();
+    const std::vector<std::string> afterTap = logsFrom(run, from);
+    EXPECT_TRUE(std::any_of(afterTap.begin(), afterTap.end(), [](const std::string& l) {
+        return l.rfind("mg_Main->getTag()=", 0) == 0;
+    })) << "the tap on the mark was judged as a tap on its button";
+}
+
+}  // namespace
+}  // namespace activities_b

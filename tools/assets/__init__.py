@@ -1,0 +1,1 @@
+"""The asset generator of Tovimo Kids, split by kind (see tools/make-assets)."""
