@@ -67,11 +67,26 @@ void ActionManager::end(uint32_t s) {
     slot.running = false;
     --slot.target->runningActions_;
     --running_;
+    ended_.push_back(s);
     if (s == current_) currentStopped_ = true;
 }
 
 void ActionManager::sweep() {
-    if (!updating_) freeSlots();
+    if (updating_) return;
+    // Outside an update an ended action is freed at once. Its slot leaves the
+    // start order, which takes a walk over it, at the end of the next update,
+    // or here once the ended slots outnumber the running ones.
+    if (parked_ + ended_.size() > running_ + kParkedSlack) {
+        freeSlots();
+        return;
+    }
+    std::vector<ActionPtr> finished;
+    finished.reserve(ended_.size());
+    for (const uint32_t s : ended_) finished.push_back(std::move(slots_[s].action));
+    parked_ += ended_.size();
+    ended_.clear();
+    // Freed last: freeing one may come back here.
+    finished.clear();
 }
 
 void ActionManager::freeSlots() {
@@ -85,12 +100,14 @@ void ActionManager::freeSlots() {
             order_[kept++] = s;
             continue;
         }
-        finished.push_back(std::move(slot.action));
+        if (slot.action) finished.push_back(std::move(slot.action));
         slot.target = nullptr;
         ++slot.generation;
         free_.push_back(s);
     }
     order_.resize(kept);
+    ended_.clear();
+    parked_ = 0;
     finished.clear();
 }
 

@@ -56,13 +56,19 @@ private:
     const Slot* running(ActionHandle handle) const;
     // Ends the action in slot `s` (it stays in the table until freeSlots()).
     void end(uint32_t s);
-    // Frees the slots of ended actions now, or after the update that runs.
+    // Frees the actions that ended, unless an update runs (it frees them when
+    // it ends).
     void sweep();
+    // Frees every ended action and its slot, and drops the slots from the
+    // start order.
     void freeSlots();
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;   // slots to reuse, the latest freed last
     std::vector<uint32_t> order_;  // slots in use, in start order
+    std::vector<uint32_t> ended_;  // slots whose action ended and is not freed yet
+    std::size_t parked_ = 0;       // ended slots, action freed, still in order_
+    static constexpr std::size_t kParkedSlack = 64;
     std::size_t running_ = 0;
     bool updating_ = false;
     uint32_t current_ = kNone;  // the slot whose action advances now

@@ -409,6 +409,29 @@ TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
     EXPECT_TRUE(next);
 }
 
+// Many stops between two frames (the table tidies itself up on the way):
+// every stopped handle goes stale at once, every other one still reaches its
+// action, and the actions started in the freed slots are new ones.
+TEST_F(ActionTest, ManyStopsBetweenFramesKeepEveryHandleRight) {
+    constexpr int kCount = 300;
+    std::vector<ActionHandle> handles;
+    for (int i = 0; i < kCount; ++i) handles.push_back(node_->runAction(act::delay(10.0)));
+    for (int i = 0; i < kCount; i += 2) {
+        node_->stopAction(handles[i]);
+        EXPECT_FALSE(handles[i]) << i;
+    }
+    EXPECT_EQ(node_->numberOfRunningActions(), kCount / 2);
+    for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(handles[i]) << i;
+    std::vector<ActionHandle> fresh;
+    for (int i = 0; i < kCount / 2; ++i) fresh.push_back(node_->runAction(act::delay(10.0)));
+    for (int i = 0; i < kCount; i += 2) EXPECT_FALSE(handles[i]) << i;
+    frames(1);
+    EXPECT_EQ(node_->numberOfRunningActions(), kCount);
+    for (const ActionHandle& h : fresh) node_->stopAction(h);
+    for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(handles[i]) << i;
+    EXPECT_EQ(node_->numberOfRunningActions(), kCount / 2);
+}
+
 TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
     const ActionHandle move = node_->runAction(act::moveBy(1.0, {60, 0}));
     node_->runAction(act::delay(1.0));
