@@ -17,14 +17,9 @@ constexpr Vec2 kButtonPositions[Phase_8::kButtonCount] = {
 constexpr float kButtonScale = 0.9f;
 constexpr Vec2 kPicturePosition{520, 588};
 
-// The mark of each button's colour, 1 to 10 (orange, pink, purple, red,
-// brown, white, yellow, black, green, blue): a shape of its own, drawn in
-// the word font in black, or white on the black paint.
-constexpr const char* kColourMarks[Phase_8::kButtonCount] = {"+", "*", "#", "?", "=",
-                                                             "$", "!", "@", "%", "&"};
-constexpr int kBlackPaint = 8;
-constexpr const char* kMarkFont = "Bobbleboddy.ttf";
-constexpr float kMarkFontSize = 54.0f;
+// The mark of button b's colour, a white symbol with a dark outline drawn
+// over the middle of its paint (a missing image shows the placeholder).
+constexpr const char* kMarkImage = "Colour_Mark_%d.png";
 
 // Taps are locked this long after a right and after a wrong answer.
 constexpr double kRightLockSeconds = 2.5;
@@ -92,13 +87,9 @@ void Phase_8::addColourMarks() {
     for (int k = 0; k < kButtonCount; ++k) {
         engine::Sprite* button = colour_buttons[k];
         if (!button) continue;
-        engine::Label* mark =
-            engine::Label::createWithTTF(kColourMarks[k], kMarkFont, kMarkFontSize);
-        if (!mark) continue;
-        button->addChild(mark, 0);
         const engine::Size size = button->contentSize();
-        mark->setPosition(size.width / 2.0f, size.height / 2.0f);
-        mark->setColor(k + 1 == kBlackPaint ? engine::colors::white : engine::colors::black);
+        createSprite(button, play_area::numbered(kMarkImage, k + 1),
+                     {size.width / 2.0f, size.height / 2.0f}, 0, 1.0f, 1.0f);
     }
 }
 

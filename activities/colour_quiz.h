@@ -15,8 +15,8 @@
 // once per scene and repeats after ten right answers.
 //
 // With the family option colour marks, each button's paint carries a small
-// mark of its own, so that a child who cannot tell two colours apart can
-// still tell the buttons apart.
+// symbol of its own ("Colour_Mark_%d.png", b), so that a child who cannot
+// tell two colours apart can still tell the buttons apart.
 #pragma once
 
 #include "activities/play_area_frame.h"

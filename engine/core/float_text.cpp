@@ -57,8 +57,8 @@ std::string shortest(T v) {
     } else if (exp < 0) {
         fixed = "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
     } else {
-        fixed = digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." +
-                digits.substr(static_cast<std::size_t>(exp + 1));
+        const auto point = static_cast<std::size_t>(exp) + 1;
+        fixed = digits.substr(0, point) + "." + digits.substr(point);
     }
     const std::string& chosen = fixed.size() <= scientific.size() ? fixed : scientific;
     return negative ? "-" + chosen : chosen;

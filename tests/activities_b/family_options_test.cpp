@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <filesystem>
 
 #include "tests/activities_b/activity_session.h"
 
@@ -21,8 +21,6 @@ const std::vector<std::string> kLetterWords = {
     "Sun",   "Tap",  "Umbrella", "Violin", "Well",     "Xylophone", "Yo Yo",  "Zebra"};
 const std::vector<std::string> kNumberWords = {"One", "Two",   "Three", "Four", "Five",
                                                "Six", "Seven", "Eight", "Nine", "Ten"};
-const char* const kColours[10] = {"Orange", "Pink",   "Purple", "Red",   "Brown",
-                                  "White",  "Yellow", "Black",  "Green", "Blue"};
 
 // One family option, switched on or off. Word spelling (level 2) is open.
 RunOptions withOption(const char* key, bool on) {
@@ -235,10 +233,10 @@ std::map<int, json> marksByButton(const json& dump) {
     return marks;
 }
 
-// Colour marks: each paint button carries a mark of its own, in the middle
-// of its paint and distinct from every other; off, the buttons carry nothing. A
-// tap on a mark is a tap on its button.
-TEST(ColourMarks, EachPaintButtonCarriesAMarkOfItsOwn) {
+// Colour marks: each paint button carries the mark of its colour
+// ("Colour_Mark_b.png") in the middle of its paint, smaller than the button;
+// off, the buttons carry nothing. A tap on a mark is a tap on its button.
+TEST(ColourMarks, EachPaintButtonCarriesTheMarkOfItsColour) {
     Session off(withOption(kColourMarks, false));
     openActivity(off, 7);
     EXPECT_TRUE(marksByButton(off.look()).empty());
@@ -248,30 +246,60 @@ TEST(ColourMarks, EachPaintButtonCarriesAMarkOfItsOwn) {
     const json dump = on.look();
     const std::map<int, json> marks = marksByButton(dump);
     ASSERT_EQ(marks.size(), 10u);
-    std::set<std::string> shapes;
     for (const auto& [k, mark] : marks) {
         SCOPED_TRACE(k);
-        const std::string shape = mark.value("text", std::string());
-        EXPECT_FALSE(shape.empty());
-        shapes.insert(shape);
-        const bool onBlack = std::string(kColours[k - 1]) == "Black";
-        EXPECT_EQ(mark["color"], onBlack ? json::array({255, 255, 255}) : json::array({0, 0, 0}));
+        EXPECT_EQ(mark.value("image", std::string()), "Colour_Mark_" + std::to_string(k) + ".png");
         const json button = findNode(dump, "image", "color_Btn_" + std::to_string(k) + ".png");
-        // In the middle of its paint, and narrower than the button.
         const Point mid = middle(mark), centre = middle(button);
         EXPECT_NEAR(mid.first, centre.first, 1.0);
         EXPECT_NEAR(mid.second, centre.second, 1.0);
         EXPECT_LT(mark["box"][2].get<double>(), button["box"][2].get<double>() / 2);
+        EXPECT_LT(mark["box"][3].get<double>(), button["box"][3].get<double>());
     }
-    EXPECT_EQ(shapes.size(), 10u) << "a distinct mark for each colour";
 
     const double from = on.now();
     on.tap(middle(marks.at(3))).wait(0.3);
     const RunResult run = on.run();
+    const std::vector<std::string> logs = logsFrom(run, 0.0);
+    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(), [](const std::string& l) {
+        return l.find("Colour_Mark") != std::string::npos;
+    })) << "every mark image is bundled";
     const std::vector<std::string> afterTap = logsFrom(run, from);
     EXPECT_TRUE(std::any_of(afterTap.begin(), afterTap.end(), [](const std::string& l) {
         return l.rfind("mg_Main->getTag()=", 0) == 0;
     })) << "the tap on the mark was judged as a tap on its button";
+}
+
+// Without the mark images the buttons carry the missing-image placeholder,
+// each image named once in the log, and the quiz plays on.
+TEST(ColourMarks, MissingMarkImagesShowThePlaceholder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tovimo::test::makeTempDir();
+    for (const fs::directory_entry& entry : fs::directory_iterator(tovimo::test::bundledAssets())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Colour_Mark_", 0) != 0)
+            fs::create_symlink(fs::absolute(entry.path()), folder / name);
+    }
+    RunOptions options = withOption(kColourMarks, true);
+    options.assetsDir = folder.string();
+    Session s(options);
+    openActivity(s, 7);
+    const std::map<int, json> marks = marksByButton(s.look());
+    ASSERT_EQ(marks.size(), 10u);
+    const double from = s.now();
+    s.tap(middle(marks.at(3))).wait(0.3);
+    const RunResult run = s.run();
+
+    const std::vector<std::string> logs = logsFrom(run, 0.0);
+    for (int k = 1; k <= 10; ++k) {
+        const std::string line = "Image \"Colour_Mark_" + std::to_string(k) +
+                                 ".png\" is missing or unreadable; using a placeholder";
+        EXPECT_EQ(std::count(logs.begin(), logs.end(), line), 1) << k;
+    }
+    const std::vector<std::string> afterTap = logsFrom(run, from);
+    EXPECT_TRUE(std::any_of(afterTap.begin(), afterTap.end(), [](const std::string& l) {
+        return l.rfind("mg_Main->getTag()=", 0) == 0;
+    }));
 }
 
 }  // namespace
