@@ -9,17 +9,14 @@
 namespace {
 
 using namespace engine;
-using enginetest::EngineTest;
 
-class ActionTest : public EngineTest {
+class ActionTest : public enginetest::RunningLayerTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        layer_ = runningLayer();
+        RunningLayerTest::SetUp();
         node_ = Node::create();
         layer_->addChild(node_);
     }
-    Layer* layer_ = nullptr;
     Node* node_ = nullptr;
 };
 

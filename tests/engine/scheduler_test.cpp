@@ -7,16 +7,8 @@
 namespace {
 
 using namespace engine;
-using enginetest::EngineTest;
 
-class SchedulerTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        layer_ = runningLayer();
-    }
-    Layer* layer_ = nullptr;
-};
+using SchedulerTest = enginetest::RunningLayerTest;
 
 TEST_F(SchedulerTest, DelayZeroFiresOnceOnTheNextFramesTick) {
     int calls = 0;
