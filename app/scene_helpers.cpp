@@ -68,14 +68,14 @@ void logLayerCreationFailed(const char* className) {
 
 namespace sc = scene_conventions;
 
-void ScalingLayer::startScaleIn(float delay) {
+void ScalingLayer::startScaleIn(double delay) {
     scheduleOnce(
         "delay_5_second", [this](float dt) { delay_5_second(dt); }, delay);
 }
 
 void ScalingLayer::delay_5_second(float /*dt*/) {
     schedule(
-        "getscale_method", [this](float dt) { getscale_method(dt); }, 0.0f);
+        "getscale_method", [this](float dt) { getscale_method(dt); }, 0.0);
 }
 
 void ScalingLayer::getscale_method(float /*dt*/) {
@@ -87,7 +87,7 @@ void ScalingLayer::getscale_method(float /*dt*/) {
     unschedule("getscale_method");
     engine::log("not zero call= %f", scale_view);
     schedule(
-        "view_scale", [this](float dt) { view_scale(dt); }, 0.0f);
+        "view_scale", [this](float dt) { view_scale(dt); }, 0.0);
 }
 
 void ScalingLayer::view_scale(float /*dt*/) {

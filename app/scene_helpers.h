@@ -91,7 +91,7 @@ public:
 protected:
     // Schedules delay_5_second once, `delay` seconds from now (0: on the next
     // frame). The last thing a scene's creation does.
-    void startScaleIn(float delay = 0.0f);
+    void startScaleIn(double delay = 0.0);
 };
 
 // The layer of the main screen, the level screen and every activity: the

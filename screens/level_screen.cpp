@@ -78,7 +78,7 @@ bool Level_screen::init() {
 
     engine::log("8_level");
     schedule(
-        "lockopen", [this](float dt) { lockopen(dt); }, 0.0f);
+        "lockopen", [this](float dt) { lockopen(dt); }, 0.0);
     if (get_rateus_item == 2) {
         engine::log("if(get_rateus_item==2)");
         level_buttons[kLockedIndex]->setOpacity(kOpenLevel);

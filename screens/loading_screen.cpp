@@ -124,7 +124,7 @@ bool Loading_Screen::init() {
     girl->runAction(act::repeatForever(act::animate(frames("girl", 10), 0.5)));
 
     scheduleOnce(
-        "Replace_scene", [this](float dt) { Replace_scene(dt); }, 10.0f);
+        "Replace_scene", [this](float dt) { Replace_scene(dt); }, 10.0);
     sc::registerTouchHandlers(this);
 
     // The keyboard and dispatch switches are already on; a second, idle
@@ -135,7 +135,7 @@ bool Loading_Screen::init() {
     idle.onKeyReleased = [](engine::KeyCode) {};
     engine::EventDispatcher::instance().addKeyboardListener(this, std::move(idle));
 
-    startScaleIn(2.0f);  // the scale-in, 2 s after creation
+    startScaleIn(2.0);  // the scale-in, 2 s after creation
     return true;
 }
 

@@ -19,7 +19,7 @@ Main_Screen* Main_Screen::create() {
 bool Main_Screen::init() {
     if (!initSceneLayer()) return false;
     scheduleOnce(
-        "Moreapp", [this](float dt) { Moreapp(dt); }, 1.0f);
+        "Moreapp", [this](float dt) { Moreapp(dt); }, 1.0);
 
     Mainscreen_setting = Baby_setting_panel::create();
     addPanel(Mainscreen_setting.get());

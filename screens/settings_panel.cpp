@@ -94,7 +94,7 @@ void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
     if (tag < 1 || tag > last_tag_) return;
     panel_desable(0.0f);
     scheduleOnce(
-        "panel_enable", [this](float dt) { panel_enable(dt); }, 1.0f);
+        "panel_enable", [this](float dt) { panel_enable(dt); }, 1.0);
     playSound(kTapSound);
 
     const PanelEntry& entry =
@@ -108,7 +108,7 @@ void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
             break;
         case PanelReaction::ToLevelScreen:
             scheduleOnce(
-                "goto_levelScreen", [this](float dt) { leaveToLevelScreen(dt); }, 0.5f);
+                "goto_levelScreen", [this](float dt) { leaveToLevelScreen(dt); }, 0.5);
             break;
         case PanelReaction::RateUs:
             engine::log("RATE US");

@@ -300,12 +300,12 @@ int Node::numberOfRunningActions() const {
 
 // --- scheduling ---------------------------------------------------------------
 
-void Node::schedule(const std::string& key, TimerFn fn, float interval, int repeat, float delay) {
+void Node::schedule(const std::string& key, TimerFn fn, double interval, int repeat, double delay) {
     Scheduler::instance().schedule(this, key, std::move(fn), interval, repeat, delay);
 }
 
-void Node::scheduleOnce(const std::string& key, TimerFn fn, float delay) {
-    Scheduler::instance().schedule(this, key, std::move(fn), 0.0f, 0, delay);
+void Node::scheduleOnce(const std::string& key, TimerFn fn, double delay) {
+    Scheduler::instance().schedule(this, key, std::move(fn), 0.0, 0, delay);
 }
 
 void Node::unschedule(const std::string& key) {

@@ -168,10 +168,10 @@ public:
     // Runs `fn` every `interval` seconds (0: every frame), `repeat` extra
     // times after the first (kRepeatForever: no end), first after `delay`.
     // Keys are per node; scheduling an existing key updates its interval.
-    void schedule(const std::string& key, TimerFn fn, float interval = 0.0f,
-                  int repeat = kRepeatForever, float delay = 0.0f);
+    void schedule(const std::string& key, TimerFn fn, double interval = 0.0,
+                  int repeat = kRepeatForever, double delay = 0.0);
     // Runs `fn` once, `delay` seconds from now; 0 means on the next frame.
-    void scheduleOnce(const std::string& key, TimerFn fn, float delay);
+    void scheduleOnce(const std::string& key, TimerFn fn, double delay);
     // Safe to call from inside the callback itself.
     void unschedule(const std::string& key);
     void unscheduleAll();

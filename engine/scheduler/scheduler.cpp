@@ -22,8 +22,8 @@ Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) co
     return nullptr;
 }
 
-void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float interval,
-                         int repeat, float delay) {
+void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, double interval,
+                         int repeat, double delay) {
     assert(target && "schedule: null target");
     assert(fn && "schedule: null callback");
     if (!target) return;
@@ -31,7 +31,7 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float
         log("schedule: no callback for \"%s\"; nothing scheduled", key.c_str());
         return;
     }
-    const double every = std::max(0.0, decimalValue(interval));
+    const double every = std::max(0.0, interval);
     if (Timer* existing = find(target, key)) {
         // Same key: the timer keeps its progress and takes the new settings.
         existing->fn = std::move(fn);
@@ -44,7 +44,7 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float
     t->key = key;
     t->fn = std::move(fn);
     t->interval = every;
-    t->delay = std::max(0.0, decimalValue(delay));
+    t->delay = std::max(0.0, delay);
     t->elapsed = 0.0;
     t->repeat = repeat;
     t->started = t->delay <= 0.0;

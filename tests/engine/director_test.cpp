@@ -109,7 +109,7 @@ TEST_P(TransitionTest, OldSceneEndsWhenTheTransitionIsOver) {
     // the transition takes it away.
     int lateCalls = 0;
     spinner->scheduleOnce(
-        "late", [&](float) { ++lateCalls; }, 0.1f);
+        "late", [&](float) { ++lateCalls; }, 0.1);
     NodeHandle oldHandle(oldScene);
 
     Scene* next = Scene::create();
