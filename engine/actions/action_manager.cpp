@@ -82,7 +82,10 @@ void ActionManager::sweep() {
     }
     std::vector<ActionPtr> finished;
     finished.reserve(ended_.size());
-    for (const uint32_t s : ended_) finished.push_back(std::move(slots_[s].action));
+    for (const uint32_t s : ended_) {
+        finished.push_back(std::move(slots_[s].action));
+        slots_[s].target = nullptr;
+    }
     parked_ += ended_.size();
     ended_.clear();
     // Freed last: freeing one may come back here.
