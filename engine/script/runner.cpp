@@ -1,6 +1,7 @@
 // Playing a script one frame at a time against a platform.
 #include "engine/script/runner.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -20,8 +21,9 @@ long framesFor(double seconds, int framesPerSecond) {
 
 }  // namespace
 
-Runner::Runner(Script script, Platform& platform)
-    : script_(std::move(script)), platform_(platform) {}
+Runner::Runner(const Script& script, Platform& platform) : script_(script), platform_(platform) {
+    assert(!script.error && "Runner: the script has a parse error");
+}
 
 bool Runner::waiting() const {
     // A little slack so that float sums of frame times do not add a frame.

@@ -24,8 +24,10 @@ namespace engine::script {
 
 class Runner {
 public:
-    // `script` must have no parse error; `platform` must outlive the runner.
-    Runner(Script script, Platform& platform);
+    // `script` must have no parse error (a debug build stops on one); it is
+    // not copied: it and `platform` must outlive the runner.
+    Runner(const Script& script, Platform& platform);
+    Runner(Script&& script, Platform& platform) = delete;  // it would not outlive the runner
 
     // Runs the commands that are due before the next frame. True when a
     // frame should run; false once the script has ended (no frame needed).
@@ -41,7 +43,7 @@ private:
     void run(const Command& c);
     void shoot(const Command& c);
 
-    Script script_;
+    const Script& script_;
     Platform& platform_;
     std::size_t next_ = 0;
     long framesLeft_ = 0;

@@ -1,6 +1,7 @@
 // The script parser: one command per line, errors name their line.
 #include "engine/script/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -98,10 +99,18 @@ bool endsWith(const std::string& s, const std::string& tail) {
 // Parses line by line; stops at the first bad line.
 Script parseScript(const std::string& text) {
     Script script;
-    std::istringstream in(text);
+    // One command at most per line: room for all of them from the start, so
+    // that the list is never copied while it grows. The text is read in
+    // place, line by line.
+    script.commands.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+                            1);
     std::string raw;
     int lineNo = 0;
-    while (std::getline(in, raw)) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        raw.assign(text, pos, end - pos);
+        pos = end + 1;
         ++lineNo;
         const auto fail = [&](const std::string& message) {
             script.error = ParseError{lineNo, "line " + std::to_string(lineNo) + ": " + message};

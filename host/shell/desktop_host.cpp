@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backend/sdl/window_loop.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/system/log.h"
 
@@ -253,10 +254,8 @@ bool DesktopHost::handleEvent(const SDL_Event& e, const std::function<Vec2(Vec2)
             }
             return true;
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                e.key.keysym.sym == SDLK_AC_BACK) {
-                back();
-            }
+            // The window's own key map says which keys are the back key.
+            if (engine::sdl::keyCodeFor(e.key.keysym.sym) == engine::KeyCode::Back) back();
             return true;
         case SDL_FINGERDOWN:
             // The first finger presses like the mouse; further fingers are ignored.

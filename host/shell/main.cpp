@@ -3,6 +3,7 @@
 // then runs either a headless script or a window.
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/image_prefetch.h"
 #include "engine/backend/sdl/offscreen_shot.h"
+#include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/backend/sdl/window_platform.h"
 #include "engine/jni/jni_helper.h"
@@ -140,6 +142,7 @@ public:
             startHost(host, created);
             started_ = engine::startApplication();
             if (started_) engine::sdl::decodeKeptImages(kDecodeThreads);
+            decoded_ = true;
             // The VM was created here; the frame loop calls the host from
             // the main thread, which attaches in finish().
             if (JavaVM* vm = engine::JniHelper::javaVM()) vm->DetachCurrentThread();
@@ -153,6 +156,18 @@ public:
     std::unique_ptr<engine::sdl::Window> finish(const Options& o) {
         go_.set_value(true);
         std::unique_ptr<engine::sdl::Window> window = tovimo::shell::openWindow(o, false);
+        if (window) {
+            // While the game starts: the renderer draws once, so the driver
+            // is ready for the first frame, and each image of the first
+            // scene becomes a texture as soon as it is decoded.
+            engine::sdl::Renderer& renderer = window->renderer();
+            renderer.warmUp();
+            engine::sdl::uploadDecodedImages(
+                [&renderer](const std::string& file, SDL_Surface* image) {
+                    renderer.textures().adoptImage(file, image, renderer.frameNumber());
+                },
+                [this] { return decoded_.load(); });
+        }
         thread_.join();
         if (!started_) quit(1, "the game did not start");
         engine::JniHelper::env();
@@ -172,6 +187,8 @@ private:
     std::promise<bool> go_;
     std::thread thread_;
     bool started_ = false;
+    // Set by the start thread once it has nothing more to decode.
+    std::atomic<bool> decoded_{false};
 };
 
 // The window's start while it runs, for quit().

@@ -134,7 +134,7 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
     // A script feeds the window's own input path, through its platform.
     platform.attach(*window, hooks);
     std::unique_ptr<engine::script::Runner> driver;
-    if (script) driver = std::make_unique<engine::script::Runner>(std::move(*script), platform);
+    if (script) driver = std::make_unique<engine::script::Runner>(*script, platform);
 
     hooks.lifecycle.enterBackground = [&pause] { pause.setWindowAway(true); };
     hooks.lifecycle.enterForeground = [&pause] { pause.setWindowAway(false); };

@@ -195,7 +195,8 @@ private:
 // Runs `script` the way a backend's loop does; the calls it made.
 std::vector<std::string> play(const std::string& script, RecordingPlatform& platform,
                               bool* shotsOk = nullptr) {
-    engine::script::Runner runner(parseScript(script), platform);
+    const engine::script::Script parsed = parseScript(script);
+    engine::script::Runner runner(parsed, platform);
     for (int guard = 0; guard < 1000 && runner.beforeFrame(); ++guard) {
         platform.frame();
         runner.afterDraw();

@@ -20,6 +20,7 @@ using namespace tovimo::test;
 
 constexpr Rgb kRed{220, 20, 20};
 constexpr Rgb kBlue{20, 40, 220};
+constexpr Rgb kGreen{20, 200, 20};
 constexpr Rgb kBlack{0, 0, 0};
 
 Rgb times(Rgb c, double k) {
@@ -32,7 +33,7 @@ protected:
         dir_ = useAsAssetFolder(folder_);
         writeSolidPng(dir_ + "/red.png", 16, 16, kRed);
         writeSolidPng(dir_ + "/blue.png", 16, 16, kBlue);
-        writeSolidPng(dir_ + "/green.png", 16, 16, {20, 200, 20});
+        writeSolidPng(dir_ + "/green.png", 16, 16, kGreen);
     }
     void TearDown() override {
         kept_.clear();
@@ -209,10 +210,11 @@ TEST_F(Frames, CullingSkipsOnlyWhatLiesWhollyOutsideTheOutput) {
     }
 }
 
-// A headless shot keeps no texture after it returns: a second shot of the
-// same frame loads its image again, and the image far off the screen is never
-// loaded.
-TEST_F(Frames, OffscreenShotsKeepNoTexturesBetweenShots) {
+// Headless shots share one renderer: a second shot of the same frame loads
+// nothing, the image far off the screen is never loaded, and once another
+// scene is shot only its textures are kept. Every shot is an opaque PNG of
+// the frame.
+TEST_F(Frames, OffscreenShotsKeepOnlyTheLastShotsTextures) {
     engine::Director& director = engine::Director::instance();
     director.reset();
     engine::Scene* scene = fullScene("red.png");
@@ -223,21 +225,36 @@ TEST_F(Frames, OffscreenShotsKeepNoTexturesBetweenShots) {
     director.stepFrame(1.0 / 60.0);
 
     engine::sdl::OffscreenShot shooter;
-    for (const char* name : {"first.png", "second.png"}) {
+    const auto expectShot = [&](const std::string& name, Rgb colour) {
         SCOPED_TRACE(name);
         const std::string file = dir_ + "/" + name;
         ASSERT_TRUE(shooter.shoot(file));
-        EXPECT_EQ(shooter.texturesOfLastShot(), 1u) << "red.png only, loaded afresh";
         SDL_Surface* png = IMG_Load(file.c_str());
         ASSERT_NE(png, nullptr);
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(png);
         ASSERT_NE(rgb, nullptr);
+        EXPECT_EQ(rgb->w, 1024);
+        EXPECT_EQ(rgb->h, 768);
         const auto* px = static_cast<const uint8_t*>(rgb->pixels) + 384 * rgb->pitch + 512 * 4;
-        EXPECT_LE(colourDistance({px[0], px[1], px[2]}, kRed), 8);
+        EXPECT_LE(colourDistance({px[0], px[1], px[2]}, colour), 8);
         EXPECT_EQ(px[3], 255) << "shots are opaque";
         SDL_FreeSurface(rgb);
+    };
+    const struct {
+        const char* name;
+        std::size_t made;
+    } redShots[] = {{"first.png", 1}, {"second.png", 0}};
+    for (const auto& shot : redShots) {
+        expectShot(shot.name, kRed);
+        EXPECT_EQ(shooter.texturesOfLastShot(), shot.made) << shot.name;
+        EXPECT_EQ(shooter.texturesKept(), 1u) << "red.png only";
     }
+    director.replaceScene(fullScene("green.png"));
+    director.stepFrame(1.0 / 60.0);
+    expectShot("third.png", kGreen);
+    EXPECT_EQ(shooter.texturesOfLastShot(), 1u);
+    EXPECT_EQ(shooter.texturesKept(), 1u) << "green.png only";
     director.reset();
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -26,6 +28,16 @@ struct Kept {
 std::mutex& keptMutex() {
     static auto* m = new std::mutex;
     return *m;
+}
+// Told under keptMutex() whenever a decode finishes.
+std::condition_variable& decodedSignal() {
+    static auto* cv = new std::condition_variable;
+    return *cv;
+}
+// Names of images decoded and not yet taken, in the order they finished.
+std::vector<std::string>& decodedNames() {
+    static auto* names = new std::vector<std::string>;
+    return *names;
 }
 std::unordered_map<std::string, Kept>& kept() {
     static auto* map = new std::unordered_map<std::string, Kept>;
@@ -76,32 +88,39 @@ std::size_t decodeKeptImages(int threads) {
     }
     if (work.empty()) return 0;
     initImageAndText();  // the image decoders load once, before any thread uses them
-    std::vector<SDL_Surface*> out(work.size(), nullptr);
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> decoded{0};
+    // Each image is published as soon as it is decoded, so that it can be
+    // uploaded while the others still decode.
     const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < work.size();) out[i] = decode(work[i].second);
+        for (std::size_t i; (i = next.fetch_add(1)) < work.size();) {
+            SDL_Surface* surface = decode(work[i].second);
+            std::lock_guard<std::mutex> lock(keptMutex());
+            auto it = kept().find(work[i].first);
+            if (it == kept().end() || it->second.surface) {
+                if (surface) SDL_FreeSurface(surface);  // dropped or decoded meanwhile
+                continue;
+            }
+            if (surface) {
+                it->second.surface = surface;
+                decodedNames().push_back(work[i].first);
+                ++decoded;
+            } else {
+                kept().erase(it);  // undecodable: the texture cache reports it
+            }
+            decodedSignal().notify_all();
+        }
     };
     const int n = std::clamp(threads, 1, static_cast<int>(work.size()));
     std::vector<std::thread> pool;
     for (int t = 1; t < n; ++t) pool.emplace_back(run);
     run();
     for (std::thread& t : pool) t.join();
-    std::size_t decoded = 0;
-    std::lock_guard<std::mutex> lock(keptMutex());
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        auto it = kept().find(work[i].first);
-        if (it == kept().end() || it->second.surface) {
-            if (out[i]) SDL_FreeSurface(out[i]);  // dropped or decoded meanwhile
-            continue;
-        }
-        if (out[i]) {
-            it->second.surface = out[i];
-            ++decoded;
-        } else {
-            kept().erase(it);  // undecodable: the texture cache reports it
-        }
+    {
+        std::lock_guard<std::mutex> lock(keptMutex());
+        decodedSignal().notify_all();
     }
-    return decoded;
+    return decoded.load();
 }
 
 SDL_Surface* takeImage(const std::string& file) {
@@ -117,8 +136,38 @@ SDL_Surface* takeImage(const std::string& file) {
     return k.bytes.empty() ? nullptr : decode(k.bytes);
 }
 
+std::size_t uploadDecodedImages(const std::function<void(const std::string&, SDL_Surface*)>& upload,
+                                const std::function<bool()>& decodingDone) {
+    std::size_t handed = 0;
+    for (;;) {
+        std::vector<std::pair<std::string, SDL_Surface*>> ready;
+        bool done = false;
+        {
+            std::unique_lock<std::mutex> lock(keptMutex());
+            // A short wait at most: the flag that says decoding is done is
+            // set outside this lock.
+            if (decodedNames().empty() && !(done = decodingDone()))
+                decodedSignal().wait_for(lock, std::chrono::milliseconds(2));
+            for (const std::string& name : decodedNames()) {
+                auto it = kept().find(name);
+                if (it == kept().end() || !it->second.surface) continue;  // taken meanwhile
+                ready.emplace_back(name, it->second.surface);
+                kept().erase(it);
+            }
+            decodedNames().clear();
+        }
+        for (auto& [name, surface] : ready) upload(name, surface);
+        handed += ready.size();
+        if (ready.empty() && (done || decodingDone())) {
+            std::lock_guard<std::mutex> lock(keptMutex());
+            if (decodedNames().empty()) return handed;
+        }
+    }
+}
+
 void dropKeptImages() {
     std::lock_guard<std::mutex> lock(keptMutex());
+    decodedNames().clear();
     for (auto& [name, k] : kept()) {
         if (k.surface) SDL_FreeSurface(k.surface);
     }

@@ -4,7 +4,9 @@
 // (when a sprite is created) are kept, so that the texture is decoded from
 // them and the file is opened once. decodeKeptImages() decodes everything
 // kept on a few threads (the window does that for the first scene while the
-// renderer is being created); the texture cache then only uploads. Promises:
+// renderer is being created); the texture cache then only uploads, and the
+// window's thread may upload each image as soon as its decode is done
+// (uploadDecodedImages). Promises:
 // - takeImage() hands each decoded image out once; the caller frees it.
 // - Nothing is kept while keeping is off (headless runs keep nothing).
 // - dropKeptImages() frees whatever no texture took (the renderer calls it
@@ -15,6 +17,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace engine::sdl {
@@ -29,6 +32,12 @@ std::size_t decodeKeptImages(int threads);
 SDL_Surface* takeImage(const std::string& file);
 // Frees every kept image and its bytes.
 void dropKeptImages();
+// Hands each image decoded so far to `upload` (which takes it over), and
+// repeats as decodes finish, until `decodingDone` is true and nothing
+// decoded is left. Runs on the thread that owns the renderer while
+// decodeKeptImages runs on others. Returns how many it handed out.
+std::size_t uploadDecodedImages(const std::function<void(const std::string&, SDL_Surface*)>& upload,
+                                const std::function<bool()>& decodingDone);
 // How many images are kept (bytes or decoded), for tests.
 std::size_t keptImageCount();
 

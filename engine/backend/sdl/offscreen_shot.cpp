@@ -1,65 +1,71 @@
-// Shots drawn by the software renderer on a surface of their own.
+// Shots drawn by the software renderer on a surface kept between shots.
 #include "engine/backend/sdl/offscreen_shot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <memory>
 
+#include "engine/backend/sdl/png_write.h"
 #include "engine/backend/sdl/renderer.h"
 #include "engine/director/director.h"
 #include "engine/system/log.h"
 
 namespace engine::sdl {
 
-namespace {
+OffscreenShot::OffscreenShot() = default;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-struct RendererFree {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
+OffscreenShot::~OffscreenShot() {
+    release();
+}
 
-}  // namespace
+// The renderer goes first, then the SDL renderer it draws with, then the
+// surface under both.
+void OffscreenShot::release() {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+    sdl_ = nullptr;
+    surface_ = nullptr;
+}
+
+bool OffscreenShot::prepare(int w, int h) {
+    if (renderer_ && surface_->w == w && surface_->h == h) return true;
+    release();
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (!sdl_) {
+        release();
+        return false;
+    }
+    renderer_ = std::make_unique<Renderer>(sdl_);
+    renderer_->setCullOffscreen(true);
+    return true;
+}
+
+std::size_t OffscreenShot::texturesKept() const {
+    return renderer_ ? renderer_->textures().size() : 0;
+}
 
 bool OffscreenShot::shoot(const std::string& file) {
     lastTextures_ = 0;
     Director& director = Director::instance();
     const Size frame = director.view().frameSize();
-    const Size design = director.view().designSize();
     const int w = std::max(1, static_cast<int>(frame.width));
     const int h = std::max(1, static_cast<int>(frame.height));
-    // Declared in this order so that the renderer goes first, then the SDL
-    // renderer it draws with, then the surface under both.
-    std::unique_ptr<SDL_Surface, SurfaceFree> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    std::unique_ptr<SDL_Renderer, RendererFree> sdl(
-        surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr);
-    if (!sdl) {
+    if (!prepare(w, h)) {
         log("shot %s: no software renderer: %s", file.c_str(), SDL_GetError());
         return false;
     }
-    Renderer renderer(sdl.get());
-    renderer.setDesignSize(design);
-    renderer.setCullOffscreen(true);
+    Renderer& renderer = *renderer_;
+    renderer.setDesignSize(director.view().designSize());
     const std::size_t madeBefore = renderer.textures().made();
     renderer.drawFrame(director.frameInfo());
-    SDL_RenderPresent(sdl.get());  // runs whatever drawing SDL has queued
+    SDL_RenderPresent(sdl_);  // runs whatever drawing SDL has queued
     lastTextures_ = renderer.textures().made() - madeBefore;
-    // The software renderer drew straight into the surface, which has the
-    // PNG's layout already: it is written as it is, made opaque first
-    // whatever the frame left in its alpha.
-    SDL_Surface* s = surface.get();
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-        for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
-    }
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok) log("screenshot %s could not be written: %s", file.c_str(), IMG_GetError());
-    return ok;
+    // What this shot did not draw goes: the next shot of the same scene
+    // finds its textures, and another scene's do not pile up.
+    renderer.textures().releaseUnusedSince(renderer.frameNumber());
+    // The software renderer drew straight into the surface, which is written
+    // as it is (as an opaque image, whatever the frame left in its alpha).
+    return writeOpaquePng(surface_, file);
 }
 
 }  // namespace engine::sdl

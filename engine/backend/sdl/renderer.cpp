@@ -1,6 +1,5 @@
 #include "engine/backend/sdl/renderer.h"
 
-#include <SDL_image.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <numbers>
 
 #include "engine/backend/sdl/image_prefetch.h"
+#include "engine/backend/sdl/png_write.h"
 #include "engine/core/scene.h"
 #include "engine/render/text_measurer.h"
 #include "engine/system/log.h"
@@ -117,6 +117,34 @@ SDL_FPoint Renderer::toPixels(Vec2 p) const {
     const Size out = outputSize();
     return SDL_FPoint{p.x * out.width / design_.width,
                       (design_.height - p.y) * out.height / design_.height};
+}
+
+void Renderer::warmUp() {
+    // A 2 x 2 texture drawn blended and fully transparent into a target of
+    // its own: the window's back buffer is not touched.
+    SDL_Texture* target = sceneTarget(4, 4);
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    if (!target || !tex) {
+        if (tex) SDL_DestroyTexture(tex);
+        return;
+    }
+    const Uint32 pixels[4] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+    SDL_UpdateTexture(tex, nullptr, pixels, 2 * sizeof(Uint32));
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, target);
+    const SDL_Color clear{255, 255, 255, 0};
+    const SDL_Vertex quad[4] = {{{0, 0}, clear, {0, 0}},
+                                {{4, 0}, clear, {1, 0}},
+                                {{4, 4}, clear, {1, 1}},
+                                {{0, 4}, clear, {0, 1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, quad, 4, indices, 6);
+    SDL_RenderGeometry(renderer_, nullptr, quad, 4, indices, 6);  // and a solid one
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_DestroyTexture(tex);
 }
 
 void Renderer::drawFrame(const FrameInfo& frame) {
@@ -350,8 +378,7 @@ SDL_Surface* Renderer::readPixels() const {
 bool Renderer::savePng(const std::string& file) const {
     SDL_Surface* s = readPixels();
     if (!s) return false;
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok) engine::log("screenshot %s could not be written: %s", file.c_str(), IMG_GetError());
+    const bool ok = writeOpaquePng(s, file);
     SDL_FreeSurface(s);
     return ok;
 }

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +43,10 @@ public:
     TextureCache& textures() { return textures_; }
 
     // The design size the output is mapped from (the owner sets the view's).
-    void setDesignSize(Size design) { design_ = design; }
+    void setDesignSize(Size design) {
+        assert(design.width > 0 && design.height > 0 && "Renderer: an empty design size");
+        design_ = design;
+    }
     Size designSize() const { return design_; }
     // Pixel size of the current render target (with letterboxing, of the
     // design's box on the window).
@@ -60,6 +64,10 @@ public:
     // The box the design is drawn into, in drawable pixels (the whole
     // drawable without letterboxing).
     SDL_Rect designBox() const;
+
+    // Draws one small quad where no frame will show it and flushes, so that
+    // the driver has set up its drawing before the first frame needs it.
+    void warmUp();
 
     // Clears to black and draws one frame of the director (scene, transition).
     void drawFrame(const FrameInfo& frame);
@@ -83,7 +91,8 @@ public:
     // Reads the current render target into a new opaque RGBA surface (caller
     // frees it).
     SDL_Surface* readPixels() const;
-    // Writes the current render target to a PNG file; false (logged) on failure.
+    // Writes the current render target to an opaque PNG file
+    // (engine/backend/sdl/png_write.h); false (logged) on failure.
     bool savePng(const std::string& file) const;
 
     // Frames drawn so far; textures are stamped with it.

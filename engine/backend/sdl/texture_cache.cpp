@@ -90,6 +90,23 @@ SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixe
     return it->second.texture;
 }
 
+bool TextureCache::adoptImage(const std::string& file, SDL_Surface* surface, uint64_t frame) {
+    if (!surface) return false;
+    const std::string id = textureCacheKey(TextureKey{TextureKey::Kind::Image, file, {}, 0.0f}, 0);
+    if (textures_.count(id)) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    // A texture that cannot be made now is made (or reported) on first use.
+    if (!tex) return false;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    ++made_;
+    textures_.emplace(id, Entry{tex, frame, false});
+    return true;
+}
+
 std::size_t TextureCache::releaseUnusedSince(uint64_t frame) {
     std::size_t released = 0;
     for (auto it = textures_.begin(); it != textures_.end();) {

@@ -37,6 +37,11 @@ public:
     // rasterised at the size it is shown.
     SDL_Texture* get(const TextureKey& key, uint64_t frame, float pixelScale = 1.0f);
 
+    // Makes the texture of image `file` from `surface` (decoded ahead; taken
+    // over and freed), stamped with `frame`, unless there is one already.
+    // True when a texture was made.
+    bool adoptImage(const std::string& file, SDL_Surface* surface, uint64_t frame);
+
     // Releases every texture whose last use is before `frame`. Returns how many.
     std::size_t releaseUnusedSince(uint64_t frame);
     // Releases everything (fonts included).
