@@ -254,10 +254,6 @@
   // download and the program compiles: the program's own request gets this
   // one (same kind, same attributes), and a browser that gives none is told
   // so before anything runs.
-  // The canvas gets the program's size first (its default frame), so the
-  // drawing buffer is not made again when the program sizes the canvas.
-  canvas.width = 1024;
-  canvas.height = 768;
   let gl = null;
   try {
     gl = canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false});
@@ -269,13 +265,4 @@
     cannotRun(['WebGL']);
     return;
   }
-  // The sound device likewise (SDL takes Module.SDL2.audioContext when
-  // there is one); it stays suspended until the first touch.
-  try {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (Context) Module.SDL2 = {audioContext: new Context()};
-  } catch (e) {
-    // No sound: SDL says so when it opens its device.
-  }
-  mark('audio');
 })();
