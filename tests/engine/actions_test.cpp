@@ -73,7 +73,9 @@ TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
 
 TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
     std::vector<std::string> seen;
-    auto note = [&seen](std::string s) { return act::call([&seen, s] { seen.push_back(s); }); };
+    auto note = [&seen](const std::string& s) {
+        return act::call([&seen, s] { seen.push_back(s); });
+    };
     node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1f), note("c"),
                               act::moveTo(0.2f, {100, 0}), note("d"), act::place({5, 5}),
                               note("e")));
@@ -462,7 +464,8 @@ TEST(Easing, KnownValues) {
     EXPECT_NEAR(ease::backOut(0.5f), 1.0876975f, 1e-5);
     // Back-out with overshoot 1.70158 peaks at about 10 %.
     float peak = 0.0f;
-    for (int i = 0; i <= 1000; ++i) peak = std::max(peak, ease::backOut(i / 1000.0f));
+    for (int i = 0; i <= 1000; ++i)
+        peak = std::max(peak, ease::backOut(static_cast<float>(i) / 1000.0f));
     EXPECT_NEAR(peak, 1.1f, 1e-3);
 }
 

@@ -2,6 +2,7 @@
 // buttons do, timed by the game clock (frames of 1/60 s).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ protected:
         host_.setHandlingUserInput(false);
     }
     void run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) host_.update(kFrame);
+        for (int i = 0; i < std::lround(seconds * 60); ++i) host_.update(kFrame);
     }
 };
 
