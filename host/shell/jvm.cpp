@@ -7,8 +7,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "engine/jni/jni_helper.h"
@@ -45,6 +51,132 @@ std::string takeException(JNIEnv* env) {
     if (throwable) env->DeleteLocalRef(throwable);
     env->DeleteLocalRef(ex);
     return text;
+}
+
+// What the VM prints while it starts is kept here (one line of it ends up in
+// the shell's error); once it runs, its messages go to standard error.
+std::mutex gVmOutputLock;
+std::string gVmOutput;
+std::atomic<bool> gVmStarting{false};
+
+// The VM's own messages, one text at a time.
+jint JNICALL vmPrint(FILE*, const char* format, va_list args) {
+    char buf[1024];
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    if (n <= 0) return 0;
+    if (!gVmStarting) return static_cast<jint>(std::fputs(buf, stderr) < 0 ? 0 : n);
+    const std::lock_guard<std::mutex> lock(gVmOutputLock);
+    gVmOutput += buf;
+    return n;
+}
+
+// The VM's messages on one line: "Error occurred ...: Could not ...".
+std::string vmOutputLine() {
+    const std::lock_guard<std::mutex> lock(gVmOutputLock);
+    std::istringstream in(gVmOutput);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty()) continue;
+        if (!out.empty()) out += ": ";
+        out += line;
+    }
+    return out;
+}
+
+// Some of the VM's reports (a bad option, a fatal error while it starts)
+// bypass the print hook and go straight to file descriptors 1 and 2, and 1 is
+// the headless trace. While the VM starts, both are temporary files instead;
+// what lands there is read back afterwards. Headless, nothing else of the
+// shell runs meanwhile; in a window (the trace goes to a file then) a line
+// the shell writes to standard error meanwhile is written out afterwards.
+struct Capture {
+    int fd;
+    int saved = -1;
+    std::FILE* file = nullptr;
+};
+Capture gCaptures[] = {{1}, {2}};
+
+void captureOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (Capture& c : gCaptures) {
+        c.file = std::tmpfile();
+        c.saved = c.file ? dup(c.fd) : -1;
+        if (c.saved < 0 || dup2(fileno(c.file), c.fd) < 0) {
+            if (c.saved >= 0) close(c.saved);
+            if (c.file) std::fclose(c.file);
+            c.file = nullptr;
+            c.saved = -1;
+        }
+    }
+}
+
+// Puts the descriptors back; what the VM wrote to them, and whether it
+// says why it failed ("#" lines of a fatal error report are kept too).
+std::string releaseOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::string text;
+    for (Capture& c : gCaptures) {
+        if (!c.file) continue;
+        dup2(c.saved, c.fd);
+        close(c.saved);
+        c.saved = -1;
+        std::rewind(c.file);
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, c.file)) > 0;) text.append(buf, n);
+        std::fclose(c.file);
+        c.file = nullptr;
+    }
+    return text;
+}
+
+// The first few lines of a text that say something (fatal error reports
+// frame theirs with "#").
+std::string meaningfulLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    int lines = 0;
+    for (std::string line; std::getline(in, line) && lines < 3;) {
+        const auto start = line.find_first_not_of("# ");
+        if (start == std::string::npos) continue;
+        kept += line.substr(start) + "\n";
+        ++lines;
+    }
+    return kept;
+}
+
+void keepVmOutput(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(gVmOutputLock);
+    gVmOutput += meaningfulLines(text);
+}
+
+// The VM leaves the process when its start fails past a certain point: the
+// shell's one line first.
+void reportVmExit() {
+    static std::atomic<bool> reported{false};
+    if (!gVmStarting || reported.exchange(true)) return;
+    keepVmOutput(releaseOutput());
+    const std::string why = vmOutputLine();
+    std::fprintf(stderr, "tovimo: cannot start the Java VM: %s\n",
+                 why.empty() ? "it left during its start" : why.c_str());
+    std::fflush(stderr);
+}
+void JNICALL vmExit(jint) {
+    reportVmExit();
+}
+void JNICALL vmAbort() {
+    reportVmExit();
+}
+
+// TOVIMO_JVM_OPTIONS, split at spaces.
+std::vector<std::string> extraOptions() {
+    std::vector<std::string> out;
+    const char* env = std::getenv("TOVIMO_JVM_OPTIONS");
+    std::istringstream in(env ? env : "");
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
 }
 
 using CreateJavaVmFunction = jint (*)(JavaVM**, void**, void*);
@@ -115,6 +247,13 @@ std::string hostClassPath(const std::string& variant, std::string& error) {
     return path;
 }
 
+std::string hostArchivePath(const std::string& variant) {
+    const std::filesystem::path dir = std::filesystem::path(executableFolder()) / ".." / "java";
+    std::error_code ec;
+    auto archive = std::filesystem::weakly_canonical(dir / (variant + ".jsa"), ec);
+    return !ec && std::filesystem::is_regular_file(archive, ec) ? archive.string() : std::string();
+}
+
 JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
     const CreateJavaVmFunction createJavaVm = openJvmLibrary(error);
     if (!createJavaVm) return nullptr;
@@ -125,19 +264,40 @@ JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
         "-Dtovimo.hostScaleAfter=" + std::to_string(settings.hostScaleAfter),
         "-Xrs",  // leave SIGINT and SIGTERM to the shell
         "-Xss2m",
-        "-XX:+UseSerialGC",  // one GC thread is plenty for a handful of host calls
+        // G1 keeps the JDK's archived heap objects and module graph (the
+        // serial collector turns them off on JDK 17); one thread of each
+        // kind and a small heap are plenty for a handful of host calls.
+        "-XX:+UseG1GC",
+        "-XX:ParallelGCThreads=1",
+        "-XX:ConcGCThreads=1",
+        "-Xms8m",
+        "-Xmx64m",
+        "-XX:CompressedClassSpaceSize=64m",
+        "-XX:ReservedCodeCacheSize=32m",
+        "-XX:CICompilerCount=1",
         "-XX:TieredStopAtLevel=1",
         "-XX:-UsePerfData",  // no shared statistics file to create at start
+        // Nothing of the VM's own goes to standard output, the trace.
+        "-XX:+DisplayVMOutputToStderr",
+        "-Xlog:disable",
+        "-Xlog:all=warning:stderr",
         // A crash report belongs in the temporary folder, not wherever the
         // shell happened to be started.
         "-XX:ErrorFile=" +
             (std::filesystem::temp_directory_path() / "tovimo_hs_err_%p.log").string(),
     };
+    if (!settings.archive.empty()) texts.push_back("-XX:SharedArchiveFile=" + settings.archive);
+    for (std::string& extra : extraOptions()) texts.push_back(std::move(extra));
     std::vector<JavaVMOption> options(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         options[i].optionString = texts[i].data();
         options[i].extraInfo = nullptr;
     }
+    // The VM's hooks: its messages, and its leaving during the start.
+    std::string vfprintfName = "vfprintf", exitName = "exit", abortName = "abort";
+    options.push_back({vfprintfName.data(), reinterpret_cast<void*>(&vmPrint)});
+    options.push_back({exitName.data(), reinterpret_cast<void*>(&vmExit)});
+    options.push_back({abortName.data(), reinterpret_cast<void*>(&vmAbort)});
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
     args.nOptions = static_cast<jint>(options.size());
@@ -145,11 +305,24 @@ JavaVM* startJvm(const JvmSettings& settings, std::string& error) {
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(gVmOutputLock);
+        gVmOutput.clear();
+    }
+    gVmStarting = true;
+    captureOutput();
     const jint rc = createJavaVm(&vm, reinterpret_cast<void**>(&env), &args);
+    const std::string written = releaseOutput();
+    if (rc != JNI_OK) keepVmOutput(written);
+    const std::string said = vmOutputLine();
+    gVmStarting = false;
+    if (rc == JNI_OK && !written.empty()) std::fputs(written.c_str(), stderr);
     if (rc != JNI_OK) {
-        error = "JNI_CreateJavaVM failed (" + std::to_string(rc) + ")";
+        error = said.empty() ? "JNI_CreateJavaVM failed (" + std::to_string(rc) + ")" : said;
         return nullptr;
     }
+    // Whatever it said while starting (a warning) is the user's to see.
+    if (!said.empty()) std::fprintf(stderr, "tovimo: the Java VM says: %s\n", said.c_str());
     return vm;
 }
 

@@ -14,6 +14,7 @@ namespace tovimo::shell {
 
 struct JvmSettings {
     std::string classPath;   // jar files joined with ':'
+    std::string archive;     // the class-data archive of that class path ("" none)
     std::string library;     // absolute path of the native library
     double hostScale = 1.0;  // what the scripted host's scale method answers
     long hostScaleAfter = 0;
@@ -27,7 +28,17 @@ std::string nativeLibraryPath();
 // Returns "" with `error` set when a jar is missing.
 std::string hostClassPath(const std::string& variant, std::string& error);
 
-// Creates the VM. Null with `error` set on failure.
+// The class-data archive made at build time for a host variant's class path
+// (<exe>/../java/<variant>.jsa), or "" when there is none.
+std::string hostArchivePath(const std::string& variant);
+
+// Creates the VM: G1 with one GC thread, a small heap and the class-data
+// archive, plus the options in TOVIMO_JVM_OPTIONS (separated by spaces).
+// What the VM itself prints goes to standard error, never to standard output
+// (the headless trace): while it starts, its messages are kept and become
+// part of `error`. A VM that gives up and leaves the process during its
+// start prints one line, "tovimo: cannot start the Java VM: ...", and exits
+// with 1. Null with `error` set on failure.
 JavaVM* startJvm(const JvmSettings& settings, std::string& error);
 // Initialises the host class `className` (JNI path). If its initializer did
 // not load the library (no JNI_OnLoad ran), runs JNI_OnLoad itself so that

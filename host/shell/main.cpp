@@ -20,6 +20,7 @@
 #include "engine/backend/sdl/renderer.h"
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/backend/sdl/window_platform.h"
+#include "engine/host/host.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/script/script.h"
 #include "engine/system/android_log.h"
@@ -28,6 +29,7 @@
 #include "engine/system/random.h"
 #include "engine/trace/trace.h"
 #include "host/shell/jvm.h"
+#include "host/shell/native_host.h"
 #include "host/shell/options.h"
 #include "host/shell/window_mode.h"
 
@@ -79,6 +81,11 @@ std::string assetsFolder(const Options& o) {
     return TOVIMO_BUNDLED_ASSETS;
 }
 
+// The desktop's own hosts answer in C++: no Java VM for them.
+bool isNativeHost(const std::string& host) {
+    return host == "desktop" || host == "demo";
+}
+
 // The Java VM of a host, or why there is none.
 struct HostVm {
     JavaVM* vm = nullptr;
@@ -90,10 +97,11 @@ struct HostVm {
 // up; startHost tells of a failure.
 HostVm createHostVm(const Options& o, const std::string& host) {
     HostVm created;
-    if (host == "none") return created;
+    if (host == "none" || isNativeHost(host)) return created;
     tovimo::shell::JvmSettings settings;
     settings.classPath = tovimo::shell::hostClassPath(host, created.error);
     if (settings.classPath.empty()) return created;
+    settings.archive = tovimo::shell::hostArchivePath(host);
     settings.library = tovimo::shell::nativeLibraryPath();
     if (settings.library.empty()) {
         created.error = "cannot find the path of the tovimo library";
@@ -108,10 +116,10 @@ HostVm createHostVm(const Options& o, const std::string& host) {
 }
 
 // Starts the Java host in its VM (loading the host class runs the start-up
-// hook through JNI_OnLoad), or without a host calls the start-up hook
-// directly.
+// hook through JNI_OnLoad), or with the native host (the platform installed
+// it) or without a host calls the start-up hook directly.
 void startHost(const std::string& host, const HostVm& created) {
-    if (host == "none") {
+    if (host == "none" || isNativeHost(host)) {
         engine::runStartupHook(nullptr);
         return;
     }
@@ -198,6 +206,14 @@ void abandonPendingStart() {
     if (pendingStart) pendingStart->abandon();
 }
 
+// In a window: the desktop host. Headless: the scripted test host, or the
+// desktop host where the test hosts are not installed (a package has none).
+std::string defaultHost(const Options& o) {
+    if (!o.headless) return "desktop";
+    std::string error;
+    return tovimo::shell::hostClassPath("scripted", error).empty() ? "desktop" : "scripted";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,7 +227,7 @@ int main(int argc, char** argv) {
     }
     if (parsed.error) quit(2, *parsed.error);
     const Options& o = parsed.options;
-    const std::string host = !o.host.empty() ? o.host : (o.headless ? "scripted" : "desktop");
+    const std::string host = !o.host.empty() ? o.host : defaultHost(o);
 
     if (o.headless || !o.trace.empty()) {
         if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
@@ -253,6 +269,10 @@ int main(int argc, char** argv) {
     // fonts' real metrics, headless too), its sound, its screen and the
     // settings folder are there for the first scene.
     const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
+    // The desktop's own host comes with the platform (main never returns, so
+    // it lives as long as the game).
+    std::unique_ptr<tovimo::shell::NativeHost> native;
+    if (isNativeHost(host)) native = std::make_unique<tovimo::shell::NativeHost>(host == "demo");
     std::unique_ptr<engine::headless::HeadlessPlatform> headless;
     std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform;
     if (o.headless) {
@@ -263,11 +283,12 @@ int main(int argc, char** argv) {
         parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
         parts.viewSize = frame;
         parts.settingsFolder = dataFolder(o);
+        parts.host = native.get();
         headless = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
         engine::installPlatform(headless.get());
     } else {
         windowPlatform = std::make_unique<engine::sdl::WindowPlatform>(
-            engine::sdl::WindowPlatform::Parts{dataFolder(o), frame, true, nullptr});
+            engine::sdl::WindowPlatform::Parts{dataFolder(o), frame, true, native.get()});
         engine::installPlatform(windowPlatform.get());
         tovimo::shell::reportFailedSavesOnStderr();
     }

@@ -27,14 +27,18 @@ constexpr const char* kHelp =
     "  --assets DIR        load pictures and sounds from DIR; default $TOVIMO_ASSETS,\n"
     "                      else the installed or the repository's assets\n"
     "  --frame WxH         the window (or headless screen) in pixels; default 1024x768\n"
-    "  --host NAME         the Java host class the game calls:\n"
-    "                        desktop   the window's default: exit dialog, and a\n"
-    "                                  parental gate before share, rate, more games\n"
+    "  --host NAME         the host the game calls:\n"
+    "                        desktop   the window's default, built in: exit dialog,\n"
+    "                                  a parental gate before share, rate, more\n"
+    "                                  games, and the parents' corner\n"
     "                        demo      desktop plus what the phone's host shows:\n"
     "                                  a banner and full-screen ad cards\n"
-    "                        scripted  the headless default: records each call\n"
-    "                        empty, throwing, none   for tests (no methods, every\n"
-    "                                  call throws, no Java VM at all)\n"
+    "                        scripted  a Java class that records each call (the\n"
+    "                                  headless default where its jar is there,\n"
+    "                                  else desktop)\n"
+    "                        empty, throwing, none   for tests (Java classes with\n"
+    "                                  no methods or whose every call throws; no\n"
+    "                                  host at all)\n"
     "  --log               also write the debug log to standard error (as does\n"
     "                      TOVIMO_LOG=1); otherwise it goes to the trace only\n"
     "  --headless          no window, no sound: needs --script\n"
@@ -55,8 +59,8 @@ constexpr const char* kHelp =
     "  closing the window  saves and quits\n"
     "\n"
     "Headless scripts, their commands and the trace: docs/headless.md\n"
-    "Exit codes: 0 done, 1 could not start (no display, no Java VM), 2 bad option\n"
-    "or script line.\n";
+    "Exit codes: 0 done, 1 could not start (no display, or a Java host's VM),\n"
+    "2 bad option or script line.\n";
 
 template <class T>
 bool wholeNumber(std::string_view s, T& out) {

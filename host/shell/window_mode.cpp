@@ -19,10 +19,6 @@
 #include "engine/system/log.h"
 #include "host/shell/desktop_host.h"
 
-#ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
-#define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
-#endif
-
 namespace tovimo::shell {
 
 namespace {
@@ -129,7 +125,6 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
         desktop = std::make_unique<DesktopHost>(
             DesktopHost::Callbacks{[&pause](bool covered) { pause.setCovered(covered); },
                                    [&window] { window->requestQuit(); }});
-        DesktopHost::registerNatives(TOVIMO_APP_ACTIVITY_CLASS_NAME);
     }
     // A script feeds the window's own input path, through its platform.
     platform.attach(*window, hooks);
