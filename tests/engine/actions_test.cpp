@@ -414,6 +414,7 @@ TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
 TEST_F(ActionTest, ManyStopsBetweenFramesKeepEveryHandleRight) {
     constexpr int kCount = 300;
     std::vector<ActionHandle> handles;
+    handles.reserve(kCount);
     for (int i = 0; i < kCount; ++i) handles.push_back(node_->runAction(act::delay(10.0)));
     for (int i = 0; i < kCount; i += 2) {
         node_->stopAction(handles[i]);
@@ -422,6 +423,7 @@ TEST_F(ActionTest, ManyStopsBetweenFramesKeepEveryHandleRight) {
     EXPECT_EQ(node_->numberOfRunningActions(), kCount / 2);
     for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(handles[i]) << i;
     std::vector<ActionHandle> fresh;
+    fresh.reserve(kCount / 2);
     for (int i = 0; i < kCount / 2; ++i) fresh.push_back(node_->runAction(act::delay(10.0)));
     for (int i = 0; i < kCount; i += 2) EXPECT_FALSE(handles[i]) << i;
     frames(1);
