@@ -8,8 +8,7 @@
 
   const params = new URLSearchParams(location.search);
   // A scripted run (tools/web-run) sets this before the page's scripts run:
-  // {args: the shell's command line, files: {path: text} to put in place,
-  //  host: the host variant}. Its output goes to the functions the driver
+  // {args: the shell's command line, files: {path: text} to put in place}. Its output goes to the functions the driver
   // exposes: tovimoOut(stream, line), tovimoShot(file, dataUrl),
   // tovimoExit(code).
   const run = window.TOVIMO_RUN || null;
@@ -20,6 +19,12 @@
   const message = document.getElementById('message');
   const build = window.TOVIMO_BUILD || {sizes: {}};
 
+  // Moments of the start, for the benchmark (bench/web/first-frame).
+  window.tovimoMarks = {};
+  function mark(what) {
+    window.tovimoMarks[what] = performance.now();
+  }
+
   function fail(text) {
     message.textContent = text;
     message.hidden = false;
@@ -29,28 +34,31 @@
   }
 
   // --- can this browser run it? -------------------------------------------
-  function hasWebGL() {
-    try {
-      const c = document.createElement('canvas');
-      return !!(c.getContext('webgl2') || c.getContext('webgl'));
-    } catch (e) {
-      return false;
-    }
+  // Without WebAssembly or the WebGL API the page says so at once. A browser
+  // that has the API but gives no context (WebGL turned off, no driver) is
+  // found when the program opens its canvas (onNoCanvas): a test context
+  // here would cost a software rasteriser half a second before anything
+  // else could start.
+  const NEEDS = ' Try a current Chrome, Firefox, Edge or Safari, ' +
+    'or turn on hardware acceleration in the browser\'s settings.';
+  function cannotRun(missing) {
+    fail('Tovimo Kids cannot run in this browser: it needs ' + missing.join(' and ') +
+         ', which ' + (missing.length > 1 ? 'are' : 'is') + ' missing or turned off.' + NEEDS);
   }
   const missing = [];
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.compileStreaming !== 'function') {
     missing.push('WebAssembly');
   }
-  if (!hasWebGL()) missing.push('WebGL');
+  if (typeof WebGLRenderingContext === 'undefined') missing.push('WebGL');
   if (missing.length) {
-    fail('Tovimo Kids cannot run in this browser: it needs ' + missing.join(' and ') +
-         ', which ' + (missing.length > 1 ? 'are' : 'is') +
-         ' missing or turned off. Try a current Chrome, Firefox, Edge or Safari, ' +
-         'or turn on hardware acceleration in the browser\'s settings.');
+    cannotRun(missing);
     return;
   }
 
   // --- progress: the program and the loading screen's assets --------------
+  // The program is fetched and compiled (off the main thread) from the
+  // start, while the page's scripts load; it is instantiated once tovimo.js
+  // asks for it.
   const progress = {wasm: 0, data: 0};
   const expected = (build.sizes['tovimo.wasm'] || 2e6) + (build.sizes['first.data'] || 8e5);
   function showProgress() {
@@ -59,31 +67,96 @@
     loading.setAttribute('aria-valuenow', Math.round(f * 100));
   }
 
-  // --- the host -------------------------------------------------------------
+  const compiled = fetch('tovimo.wasm', {credentials: 'same-origin'}).then((response) => {
+    if (!response.ok) throw new Error('tovimo.wasm: HTTP ' + response.status);
+    const reader = response.body.getReader();
+    const counted = new ReadableStream({
+      pull(controller) {
+        return reader.read().then((r) => {
+          if (r.done) {
+            controller.close();
+            return;
+          }
+          progress.wasm += r.value.length;
+          showProgress();
+          controller.enqueue(r.value);
+        });
+      },
+    });
+    return WebAssembly.compileStreaming(
+      new Response(counted, {headers: {'Content-Type': 'application/wasm'}}));
+  });
+  compiled.catch((e) => fail('Tovimo Kids could not load: ' + e.message));
+
+  // --- the host (host/web/host.js) ---------------------------------------------
+  // The program asks for its host by name (engine/backend/web/js_host.h).
   const cards = document.getElementById('cards');
-  const host = new window.TovimoHost({
-    variant: (run && run.host) || params.get('host') || 'desktop',
+  let host = null;
+  function traceFields(fields) {
+    return fields.map(([k, t, v]) => k + '\t' + t + '\t' + (t === 'b' ? (v ? '1' : '0') : String(v)))
+      .join('\n');
+  }
+  const hostEnv = {
+    trace: (kind, fields) => Module.ccall('engine_web_trace', null, ['string', 'string'],
+      [kind, traceFields(fields)]),
+    log: (text) => console.log(text),
     cards: cards,
-    emit: (method, sig) => Module.tovimoEmitHost && Module.tovimoEmitHost(method, sig),
-    log: (text) => (Module.tovimoLog ? Module.tovimoLog(text) : console.log(text)),
-    setCovered: (covered) => Module.tovimoSetCovered && Module.tovimoSetCovered(covered),
+    setCovered: (covered) => Module._tovimo_web_set_covered(covered ? 1 : 0),
     leave: () => {
       // A page cannot close a tab it did not open; say goodbye instead.
       window.close();
       fail('Bye! Close this tab, or reload the page to play again.');
     },
-  });
+    familyOptions: () => Module._tovimo_web_family_options(),
+    setFamilyOptions: (bits) => Module._tovimo_web_set_family_options(bits),
+    playEffect: (file) => Module.ccall('tovimo_web_play_effect', null, ['string'], [file]),
+  };
+  // While a card is up the game gets no keys; Escape or Backspace closes it.
+  window.addEventListener('keydown', (e) => {
+    if (!host || !host.isShowing || !host.isShowing()) return;
+    if (e.target && e.target.closest && e.target.closest('#cards') && (e.key === 'Enter' || e.key === ' ')) {
+      e.stopPropagation();
+      return;
+    }
+    e.stopImmediatePropagation();
+    e.stopPropagation();
+    if (e.key === 'Escape' || e.key === 'Backspace') {
+      e.preventDefault();
+      host.back();
+    }
+  }, true);
+  window.addEventListener('keyup', (e) => {
+    if (host && host.isShowing && host.isShowing()) e.stopImmediatePropagation();
+  }, true);
+
+  // Settings that cannot be kept: said once, in a corner, for a grown-up.
+  function storageBlocked() {
+    const note = document.getElementById('note');
+    if (!note || run) return;
+    note.textContent = 'This browser does not let the game keep its settings: ' +
+      'unlocked levels and choices are forgotten when the page closes.';
+    note.hidden = false;
+    setTimeout(() => (note.hidden = true), 12000);
+  }
 
   // --- the program ------------------------------------------------------------
   let started = false;
   const Module = (window.Module = {
     canvas: canvas,
-    tovimoHost: host,
+    makeHost: (variant, scale, after) => {
+      host = window.TovimoHost.makeHost(variant, scale, after, hostEnv);
+      return host;
+    },
+    onStorageBlocked: (reason) => {
+      window.tovimoStorageBlocked = reason;
+      storageBlocked();
+    },
     noImageDecoding: true,
     noAudioDecoding: true,
     arguments: run ? run.args : params.has('log') ? ['--log'] : [],
     preRun: [
       () => {
+        mark('pre-run');
         if (!run) return;
         for (const [file, text] of Object.entries(run.files || {})) {
           const dir = file.substring(0, file.lastIndexOf('/'));
@@ -95,12 +168,13 @@
     print: (t) => (run ? window.tovimoOut('stdout', t) : console.log(t)),
     printErr: (t) => (run ? window.tovimoOut('stderr', t) : console.warn(t)),
     onFirstFrame: () => {
+      mark('first frame');
       window.tovimoFirstFrame = performance.now();
     },
-    onTovimoExit: (code) => {
+    onRunEnd: (code) => {
       if (run) window.tovimoExit(code);
     },
-    onTovimoShot: (file, dataUrl) => {
+    onShot: (file, dataUrl) => {
       if (!run) return false;
       window.tovimoShot(file, dataUrl);
       return true;
@@ -115,34 +189,22 @@
     },
     onAbort: (what) => fail('Tovimo Kids stopped: ' + what + '. Reload the page to start again.'),
     instantiateWasm: (imports, done) => {
-      fetch('tovimo.wasm', {credentials: 'same-origin'})
-        .then((response) => {
-          if (!response.ok) throw new Error('tovimo.wasm: HTTP ' + response.status);
-          const reader = response.body.getReader();
-          const counted = new ReadableStream({
-            pull(controller) {
-              return reader.read().then((r) => {
-                if (r.done) {
-                  controller.close();
-                  return;
-                }
-                progress.wasm += r.value.length;
-                showProgress();
-                controller.enqueue(r.value);
-              });
-            },
-          });
-          return WebAssembly.instantiateStreaming(
-            new Response(counted, {headers: {'Content-Type': 'application/wasm'}}), imports);
-        })
-        .then((r) => done(r.instance, r.module))
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+          mark('wasm ready');
+          done(instance, module);
+        }))
         .catch((e) => fail('Tovimo Kids could not load: ' + e.message));
       return {};
     },
+    // The program could not open its canvas: no WebGL context.
+    onNoCanvas: () => cannotRun(['WebGL']),
     // Called by the program once the game has started (its first frame is
     // next): the rest of the assets are fetched behind the loading screen.
     onGameStarted: () => {
+      mark('game started');
       started = true;
+      window.tovimoStartedAt = performance.now();
       fill.style.width = '100%';
       loading.classList.add('done');
       setTimeout(() => (loading.hidden = true), 500);
@@ -188,4 +250,19 @@
   // A scripted run has every asset in place before the game starts.
   if (run) addScript('rest.js');
   addScript('tovimo.js');
+  // The canvas's WebGL context, made now while the program and the assets
+  // download and the program compiles: the program's own request gets this
+  // one (same kind, same attributes), and a browser that gives none is told
+  // so before anything runs.
+  let gl = null;
+  try {
+    gl = canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false});
+  } catch (e) {
+    gl = null;
+  }
+  mark('context');
+  if (!gl) {
+    cannotRun(['WebGL']);
+    return;
+  }
 })();
