@@ -176,7 +176,9 @@ void tapAt(engine::Vec2 world) {
 void reportFrameTimes(benchmark::State& state, std::vector<double>& seconds) {
     if (seconds.empty()) return;
     std::sort(seconds.begin(), seconds.end());
-    auto at = [&](double q) { return seconds[static_cast<std::size_t>(q * (seconds.size() - 1))]; };
+    auto at = [&](double q) {
+        return seconds[static_cast<std::size_t>(q * static_cast<double>(seconds.size() - 1))];
+    };
     state.counters["median_us"] = at(0.5) * 1e6;
     state.counters["p99_us"] = at(0.99) * 1e6;
 }
@@ -369,8 +371,8 @@ public:
                 const int base = static_cast<int>(b.vertices.size());
                 for (int i = 0; i < 4; ++i) {
                     SDL_Vertex v;
-                    v.position = {q.corner[i].x * w / 1024.0f,
-                                  (768.0f - q.corner[i].y) * h / 768.0f};
+                    v.position = {q.corner[i].x * static_cast<float>(w) / 1024.0f,
+                                  (768.0f - q.corner[i].y) * static_cast<float>(h) / 768.0f};
                     v.color = {q.color.r, q.color.g, q.color.b, q.color.a};
                     v.tex_coord = {q.uv[i].x, q.uv[i].y};
                     b.vertices.push_back(v);

@@ -59,6 +59,7 @@ TEST_F(WordSpelling, TheFirstWordIsEntryOneOfAFreshOrder) {
     PhoneRand rng;
     std::vector<int> order = drawOrder(rng, 26);
     std::vector<std::string> expected;
+    expected.reserve(order.size());
     for (int entry : order) expected.push_back(std::to_string(entry));
     std::vector<std::string> logs = run.logs();
     EXPECT_NE(std::search(logs.begin(), logs.end(), expected.begin(), expected.end()), logs.end());

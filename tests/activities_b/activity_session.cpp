@@ -202,7 +202,7 @@ json labelOfSize(const json& dump, double fontSize) {
 }
 
 std::string dataWith(const std::map<std::string, int>& keys) {
-    const std::string folder = tovimo::test::makeTempDir();
+    std::string folder = tovimo::test::makeTempDir();
     std::ofstream(folder + "/settings.xml", std::ios::binary)
         << engine::SettingsStore::serialize(keys);
     return folder;

@@ -66,7 +66,7 @@ public:
     RunResult run() const;
 
     // Game time that the script has reached, in seconds.
-    double now() const { return frames_ * kFrame; }
+    double now() const { return static_cast<double>(frames_) * kFrame; }
     const std::string& script() const { return script_; }
     const RunOptions& options() const { return options_; }
 

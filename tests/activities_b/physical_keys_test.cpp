@@ -34,7 +34,7 @@ const KeyCase kCases[] = {
 
 // A data folder in which level 2 (word spelling) is unlocked already.
 std::string unlockedData() {
-    const std::string dir = tovimo::test::makeTempDir();
+    std::string dir = tovimo::test::makeTempDir();
     std::ofstream(dir + "/settings.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings>\n"
         << "  <int key=\"chack_lock_level\" value=\"2\" />\n</settings>\n";

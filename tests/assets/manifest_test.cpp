@@ -154,7 +154,7 @@ protected:
 TEST_F(AssetManifest, EveryNameExistsAndDecodes) {
     for (const std::string& name : allNames()) {
         SCOPED_TRACE(name);
-        const std::string path = kAssets + "/" + name;
+        const std::string path = (kAssets + "/").append(name);
         ASSERT_TRUE(fs::is_regular_file(path)) << "missing asset";
         const std::string ext = extension(name);
         if (ext == ".png" || ext == ".jpg") {
@@ -217,7 +217,7 @@ TEST_F(AssetManifest, ColourMarksHaveDistinctShapes) {
     for (int k = 1; k <= 10; ++k) {
         const std::string name = expand("Colour_Mark_%d.png", k);
         SCOPED_TRACE(name);
-        SDL_Surface* loaded = IMG_Load((kAssets + "/" + name).c_str());
+        SDL_Surface* loaded = IMG_Load((kAssets + "/").append(name).c_str());
         ASSERT_NE(loaded, nullptr) << IMG_GetError();
         SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(loaded);
@@ -230,7 +230,7 @@ TEST_F(AssetManifest, ColourMarksHaveDistinctShapes) {
             const auto* row =
                 static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
             for (int x = 0; x < s->w; ++x) {
-                const Uint8* p = row + 4 * x;
+                const Uint8* p = row + static_cast<ptrdiff_t>(x) * 4;
                 const bool on = p[3] > 200 && p[0] > 200 && p[1] > 200 && p[2] > 200;
                 white[static_cast<size_t>(y) * s->w + x] = on;
                 count += on;

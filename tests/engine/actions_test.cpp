@@ -70,7 +70,9 @@ TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
 
 TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
     std::vector<std::string> seen;
-    auto note = [&seen](std::string s) { return act::call([&seen, s] { seen.push_back(s); }); };
+    auto note = [&seen](const std::string& s) {
+        return act::call([&seen, s] { seen.push_back(s); });
+    };
     node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1), note("c"),
                               act::moveTo(0.2, {100, 0}), note("d"), act::place({5, 5}),
                               note("e")));
@@ -412,6 +414,7 @@ TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
 TEST_F(ActionTest, ManyStopsBetweenFramesKeepEveryHandleRight) {
     constexpr int kCount = 300;
     std::vector<ActionHandle> handles;
+    handles.reserve(kCount);
     for (int i = 0; i < kCount; ++i) handles.push_back(node_->runAction(act::delay(10.0)));
     for (int i = 0; i < kCount; i += 2) {
         node_->stopAction(handles[i]);
@@ -420,6 +423,7 @@ TEST_F(ActionTest, ManyStopsBetweenFramesKeepEveryHandleRight) {
     EXPECT_EQ(node_->numberOfRunningActions(), kCount / 2);
     for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(handles[i]) << i;
     std::vector<ActionHandle> fresh;
+    fresh.reserve(kCount / 2);
     for (int i = 0; i < kCount / 2; ++i) fresh.push_back(node_->runAction(act::delay(10.0)));
     for (int i = 0; i < kCount; i += 2) EXPECT_FALSE(handles[i]) << i;
     frames(1);
@@ -510,7 +514,8 @@ TEST(Easing, KnownValues) {
     EXPECT_NEAR(ease::backOut(0.5f), 1.0876975f, 1e-5);
     // Back-out with overshoot 1.70158 peaks at about 10 %.
     float peak = 0.0f;
-    for (int i = 0; i <= 1000; ++i) peak = std::max(peak, ease::backOut(i / 1000.0f));
+    for (int i = 0; i <= 1000; ++i)
+        peak = std::max(peak, ease::backOut(static_cast<float>(i) / 1000.0f));
     EXPECT_NEAR(peak, 1.1f, 1e-3);
 }
 

@@ -33,8 +33,8 @@ inline constexpr double kFrame = 1.0 / 60.0;
 inline std::filesystem::path freshTempDir(const std::string& stem) {
     namespace fs = std::filesystem;
     static int counter = 0;
-    const fs::path dir = fs::temp_directory_path() / (stem + "-" + std::to_string(::getpid()) +
-                                                      "-" + std::to_string(++counter));
+    fs::path dir = fs::temp_directory_path() /
+                   (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

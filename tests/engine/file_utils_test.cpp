@@ -160,6 +160,8 @@ TEST(DecoderMessages, DecoderLinesGoToTheTraceAndTheFileIsNamedOnce) {
 }
 
 TEST(AssetPath, NamesThatWouldLeaveTheFolderDoNotResolve) {
+    // A copy: setAssetFolder below changes the string assetFolder() returns.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string saved = assetFolder();
     setAssetFolder("base");
     EXPECT_EQ(assetPath("Tap.mp3"), "base/Tap.mp3");

@@ -87,7 +87,8 @@ TEST(FloatText, PortableDoubleWritesWhatToCharsWrites) {
     }
     // Numbers as the game makes them: frames, positions, a few decimals.
     for (int i = 0; i < 20000; ++i) {
-        const double v = static_cast<double>(gen() % 2000000) / (1 + gen() % 1000);
+        const double v =
+            static_cast<double>(gen() % 2000000) / static_cast<double>(1 + gen() % 1000);
         ASSERT_EQ(engine::portable::shortestText(v), libraryText(v)) << v;
     }
 }

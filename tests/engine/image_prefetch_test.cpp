@@ -69,9 +69,10 @@ TEST_P(ImagePrefetch, DecodedAheadIsThePictureInAnUploadFormat) {
     ASSERT_EQ(decoded->h, kH);
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
-            const auto* row = static_cast<const Uint8*>(decoded->pixels) + y * decoded->pitch;
+            const auto* row = static_cast<const Uint8*>(decoded->pixels) +
+                              static_cast<ptrdiff_t>(y) * decoded->pitch;
             Uint32 value = 0;
-            SDL_memcpy(&value, row + x * decoded->format->BytesPerPixel,
+            SDL_memcpy(&value, row + static_cast<ptrdiff_t>(x) * decoded->format->BytesPerPixel,
                        decoded->format->BytesPerPixel);
             SDL_Color got{};
             SDL_GetRGBA(value, decoded->format, &got.r, &got.g, &got.b, &got.a);

@@ -215,6 +215,8 @@ TEST_F(ParticleTest, EmitsForItsDurationThenFinishesAndFreesItsParticles) {
 
 TEST_F(ParticleTest, AMissingFileGivesAnEmptySystemAndOneLogLine) {
     enginetest::TraceCapture trace;
+    // A copy: setAssetFolder below changes the string assetFolder() returns.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string saved = assetFolder();
     setAssetFolder(TOVIMO_ASSETS_DIR);
     ParticleSystem* missing = ParticleSystem::create("nope.plist");

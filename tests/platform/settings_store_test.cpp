@@ -402,7 +402,7 @@ TEST_F(SettingsStoreTest, FlushesMergeWithWhatAnotherProcessSaved) {
     fs::create_directories(folder);
     writeFile(file(), SettingsStore::serialize({{"shared", 1}, {"temp", 1}}));
     store->open(folder);  // this process sees shared = 1
-    const auto otherProcess = [&](std::map<std::string, int> writes) {
+    const auto otherProcess = [&](const std::map<std::string, int>& writes) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {

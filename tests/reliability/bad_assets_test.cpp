@@ -131,7 +131,11 @@ const Damage kDamages[] = {
     {"ParticleFileCutMidway", "like.plist",
      [](const std::string& plist) { return plist.substr(0, plist.size() / 2); }, 2, false},
     {"ParticleFileOfBinaryJunk", "like.plist",
-     [](const std::string&) { return std::string("\x00\xff\x13\x37<plist\x00", 12); }, 2, false},
+     [](const std::string&) {
+         using namespace std::string_literals;
+         return "\x00\xff\x13\x37<plist\x00"s;  // NULs and all
+     },
+     2, false},
     {"ParticleFileWithAbsurdValues", "like.plist",
      [](const std::string&) {
          return std::string(

@@ -109,7 +109,7 @@ inline std::vector<std::string> logsMentioning(const RunResult& r, const std::st
 // A fresh copy of the bundled assets that a test may damage.
 inline std::string copyOfBundledAssets() {
     namespace fs = std::filesystem;
-    const std::string dir = makeTempDir();
+    std::string dir = makeTempDir();
     for (const auto& entry : fs::directory_iterator(bundledAssets())) {
         if (entry.is_regular_file())
             fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());

@@ -22,6 +22,8 @@ void PrintTo(const BadScript& c, std::ostream* os) {
     *os << c.name;
 }
 
+using namespace std::string_literals;  // "..."s keeps a NUL inside a script
+
 const BadScript kBadScripts[] = {
     {"UnknownCommand", "frames 1\njump 3\n", 2},
     {"WaitWithoutSeconds", "wait\n", 1},
@@ -36,12 +38,13 @@ const BadScript kBadScripts[] = {
     {"ShotWithoutFile", "frames 1\nshot\n", 2},
     {"BadLineAfterManyGoodOnes", "frames 1\nframes 1\nframes 1\ndump\nframes 1\nfrobnicate\n", 6},
     // A NUL would cut the line, and the message about it, short.
-    {"NulInACommand", std::string("frames 1\nwa\0it 1\n", 17), 2},
-    {"NulInAShotFileName", std::string("shot a.png\0.txt\n", 17), 1},
+    {"NulInACommand", "frames 1\nwa\0it 1\n"s, 2},
+    {"NulInAShotFileName", "shot a.png\0.txt\n"s, 1},
     // Huge tokens are quoted only in part: the message stays one short line.
-    {"HugeUnknownCommand", std::string(200 * 1024, 'x') + "\n", 1},
-    {"HugeWaitArgument", "wait " + std::string(200 * 1024, '7') + "x\n", 1},
-    {"HugeShotFileName", "frames 1\nshot " + std::string(200 * 1024, 'p') + ".png\n", 2},
+    {"HugeUnknownCommand", std::string(std::size_t{200} * 1024, 'x') + "\n", 1},
+    {"HugeWaitArgument", "wait " + std::string(std::size_t{200} * 1024, '7') + "x\n", 1},
+    {"HugeShotFileName", "frames 1\nshot " + std::string(std::size_t{200} * 1024, 'p') + ".png\n",
+     2},
     {"ControlBytesInAKeyName", "key \x01\x1b[2J\n", 1},
 };
 

@@ -197,13 +197,13 @@ void PrintTo(const Unwritable& c, std::ostream* os) {
 const Unwritable kUnwritable[] = {
     {"DataFolderIsAFile",
      [] {
-         const std::string file = makeTempDir() + "/data";
+         std::string file = makeTempDir() + "/data";
          writeBytes(file, "a file where the data folder should be");
          return file;
      }},
     {"StoreFileIsAFolder",
      [] {
-         const std::string dir = makeTempDir();
+         std::string dir = makeTempDir();
          fs::create_directories(dir + "/settings.xml/inside");
          return dir;
      }},

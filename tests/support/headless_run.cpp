@@ -91,10 +91,12 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra,
 int spawnAndWait(const std::vector<std::string>& args, const RunOptions& options,
                  const std::string& stdoutFile, const std::string& stderrFile) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> env = childEnvironment(options.extraEnv, options.unsetEnv);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 

@@ -95,6 +95,7 @@ inline std::vector<Sound> soundsFrom(const RunResult& run, double from) {
 // The files of those sounds, in order.
 inline std::vector<std::string> soundFiles(const std::vector<Sound>& sounds) {
     std::vector<std::string> files;
+    files.reserve(sounds.size());
     for (const Sound& s : sounds) files.push_back(s.file);
     return files;
 }

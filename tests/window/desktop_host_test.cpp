@@ -133,7 +133,7 @@ protected:
         answer(pointer, std::to_string(host_.gateTask().answer()));
     }
     void run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) host_.update(kFrame);
+        for (int i = 0; i < std::lround(seconds * 60); ++i) host_.update(kFrame);
     }
 };
 
@@ -352,12 +352,12 @@ TEST_F(Host, TheTraceHasEveryCardAndEveryGateOutcome) {
     answer(Pointer::Mouse, "0");
     host_.request("banner");
     host_.request("banner");
-    const auto card = [](const char* op, const char* kind, json more = json::object()) {
+    const auto card = [](const char* op, const char* kind, const json& more = json::object()) {
         json ev = {{"ev", "card"}, {"op", op}, {"card", kind}};
         ev.update(more);
         return ev;
     };
-    const auto gate = [](const char* op, const char* page, json more = json::object()) {
+    const auto gate = [](const char* op, const char* page, const json& more = json::object()) {
         json ev = {{"ev", "gate"}, {"op", op}, {"for", page}};
         ev.update(more);
         return ev;
@@ -590,7 +590,7 @@ TEST_F(Host, StayAndLeaveDifferInShapeNotOnlyInColour) {
     };
     int differ = 0, total = 0;
     const engine::Rect a = layout::kExitStay, b = layout::kExitLeave;
-    for (int dy = 6; dy < a.size.height - 6; dy += 2) {
+    for (int dy = 6; static_cast<float>(dy) < a.size.height - 6; dy += 2) {
         for (int dx = 6; dx < 70; dx += 2) {
             const int ya = static_cast<int>(768 - a.maxY()) + dy;
             const int yb = static_cast<int>(768 - b.maxY()) + dy;

@@ -236,7 +236,8 @@ TEST_F(Frames, OffscreenShotsKeepOnlyTheLastShotsTextures) {
         ASSERT_NE(rgb, nullptr);
         EXPECT_EQ(rgb->w, 1024);
         EXPECT_EQ(rgb->h, 768);
-        const auto* px = static_cast<const uint8_t*>(rgb->pixels) + 384 * rgb->pitch + 512 * 4;
+        const auto* px = static_cast<const uint8_t*>(rgb->pixels) +
+                         std::ptrdiff_t{384} * rgb->pitch + std::ptrdiff_t{512} * 4;
         EXPECT_LE(colourDistance({px[0], px[1], px[2]}, colour), 8);
         EXPECT_EQ(px[3], 255) << "shots are opaque";
         SDL_FreeSurface(rgb);
@@ -313,7 +314,8 @@ TEST(Text, LabelsAreDrawnInTheirColourInsideTheirBox) {
         for (int px = 0; px < 1024; px += 2) {
             const Rgb c = canvas.at(px, py);
             if (c.r + c.g + c.b < 60) continue;
-            const bool in = box.containsPoint({px + 0.5f, 768.0f - (py + 0.5f)});
+            const bool in = box.containsPoint(
+                {static_cast<float>(px) + 0.5f, 768.0f - (static_cast<float>(py) + 0.5f)});
             if (!in) {
                 ++inkOutside;
                 continue;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -57,6 +58,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& display, in
     for (int fd = 3; fd < 256; ++fd)
         if (fd != keepFd) close(fd);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
@@ -173,7 +175,8 @@ private:
 // The 4:3 box letterboxed into `area`, as the test works it out.
 Place letterbox(const Place& area) {
     const double fit = std::min(area.w / 1024.0, area.h / 768.0);
-    const int w = static_cast<int>(1024 * fit + 0.5), h = static_cast<int>(768 * fit + 0.5);
+    const int w = static_cast<int>(std::lround(1024 * fit)),
+              h = static_cast<int>(std::lround(768 * fit));
     return {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
 }
 
@@ -265,8 +268,9 @@ protected:
         EXPECT_EQ(view_->frameSize().height, box.h);
 
         const auto at = [&](float dx, float dy) {  // design point -> screen pixel
-            return std::pair{box.x + static_cast<int>(dx * box.w / 1024),
-                             box.y + static_cast<int>((768 - dy) * box.h / 768)};
+            return std::pair{
+                box.x + static_cast<int>(dx * static_cast<float>(box.w) / 1024),
+                box.y + static_cast<int>((768 - dy) * static_cast<float>(box.h) / 768)};
         };
         struct Probe {
             const char* what;

@@ -49,7 +49,9 @@ struct Shot {
         long sum[3] = {0, 0, 0}, n = 0;
         for (int yy = std::max(0, y - r); yy <= std::min(s->h - 1, y + r); ++yy) {
             for (int xx = std::max(0, x - r); xx <= std::min(s->w - 1, x + r); ++xx) {
-                const auto* p = static_cast<const uint8_t*>(s->pixels) + yy * s->pitch + xx * 4;
+                const auto* p = static_cast<const uint8_t*>(s->pixels) +
+                                static_cast<std::ptrdiff_t>(yy) * s->pitch +
+                                static_cast<std::ptrdiff_t>(xx) * 4;
                 for (int k = 0; k < 3; ++k) sum[k] += p[k];
                 ++n;
             }
@@ -141,7 +143,7 @@ TEST_P(WindowSmokeHost, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
     for (const auto& [x, y] : points) {
         const Rgb want =
             background.mean(x * background.s->w / 1024, (768 - y) * background.s->h / 768, 3);
-        const int screenY = static_cast<int>(c.scale * (768 - y));
+        const int screenY = static_cast<int>(c.scale * static_cast<float>(768 - y));
         EXPECT_LE(colourDistance(level.mean(x, screenY, 3), want), 30)
             << "background at design (" << x << ", " << y << ")";
     }

@@ -34,7 +34,9 @@ Canvas::~Canvas() {
 Rgb Canvas::at(int x, int y) const {
     x = std::clamp(x, 0, surface_->w - 1);
     y = std::clamp(y, 0, surface_->h - 1);
-    const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    const auto* p = static_cast<const uint8_t*>(surface_->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface_->pitch +
+                    static_cast<std::ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2]};
 }
 

@@ -86,7 +86,8 @@ SDL_Rect Renderer::designBox() const {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (!letterbox_ || design_.width <= 0 || design_.height <= 0 || w <= 0 || h <= 0)
         return {0, 0, w, h};
-    const double fit = std::min(w / design_.width, h / design_.height);
+    const double fit =
+        std::min(static_cast<float>(w) / design_.width, static_cast<float>(h) / design_.height);
     const int bw = std::max(1, static_cast<int>(std::lround(design_.width * fit)));
     const int bh = std::max(1, static_cast<int>(std::lround(design_.height * fit)));
     return {(w - bw) / 2, (h - bh) / 2, bw, bh};

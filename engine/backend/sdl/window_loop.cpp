@@ -136,7 +136,8 @@ void Window::updateViewSize() {
     const SDL_Rect box = renderer_->designBox();
     const float sx = dw > 0 ? win.width / static_cast<float>(dw) : 1.0f;
     const float sy = dh > 0 ? win.height / static_cast<float>(dh) : 1.0f;
-    box_ = {box.x * sx, box.y * sy, box.w * sx, box.h * sy};
+    box_ = {static_cast<float>(box.x) * sx, static_cast<float>(box.y) * sy,
+            static_cast<float>(box.w) * sx, static_cast<float>(box.h) * sy};
     view.setFrameSize(box_.size);
 }
 
@@ -329,7 +330,8 @@ bool Window::stepFrame(const LoopHooks& hooks) {
         renderer_->designSize() != director.view().designSize())
         updateViewSize();
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double dt = std::clamp((now - lastFrame_) / ticksPerSecond, 0.0, kMaxFrameSeconds);
+    const double dt =
+        std::clamp(static_cast<double>(now - lastFrame_) / ticksPerSecond, 0.0, kMaxFrameSeconds);
     lastFrame_ = now;
     if (hooks.beforeFrame) hooks.beforeFrame(dt);
     if (quit_) return false;
@@ -344,7 +346,8 @@ void Window::waitForNextFrame() {
     // Pace by the animation interval; vsync may already have waited.
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     const double interval = std::max(Director::instance().animationInterval(), 1.0 / 240.0);
-    const double spent = (SDL_GetPerformanceCounter() - lastFrame_) / ticksPerSecond;
+    const double spent =
+        static_cast<double>(SDL_GetPerformanceCounter() - lastFrame_) / ticksPerSecond;
     if (spent + 0.0005 < interval) {
         SDL_Delay(static_cast<Uint32>(std::lround((interval - spent) * 1000.0)));
     }
