@@ -20,6 +20,9 @@
 //                 the settings store as soon as it is switched.
 // The gate asks a grown-up to type the sum of two numbers written in words
 // (a new one each time) on its keypad and press OK; a wrong answer closes it.
+// The keyboard types on the keypad too: the digit keys (top row and number
+// pad) as the digit buttons, Enter as OK and Backspace as Clear (on the gate
+// only; Escape and the phone's back key cancel it, as everywhere).
 // A child hears "ask a grown-up" (kGateVoice, when the assets have it).
 // Promises:
 // - At most one card is shown at a time; further requests wait in order (a
@@ -176,6 +179,8 @@ private:
     void release(engine::Vec2 p);
     void activate(Control c);
     void back();
+    // What a key does on the gate's keypad (None: nothing there).
+    static Control gateControlFor(SDL_Keycode key);
     void passGate();
     void cancelGate(const char* why);
     void toggle(Control c);
