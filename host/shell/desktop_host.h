@@ -59,6 +59,9 @@ namespace tovimo::shell {
 inline constexpr double kAdCloseDelay = 3.0;
 // The banner strip: the bottom tenth that a scale factor of 0.9 leaves free.
 inline constexpr engine::Rect kBannerRect{0, 0, 1024, 76.8f};
+// The gate's seed in a window driven by a script (tools/screenshots types
+// the first sum it gives: 14 + 9).
+inline constexpr uint32_t kScriptedGateSeed = 1;
 // The spoken line of the gate, played when the assets have it.
 inline constexpr const char* kGateVoice = "Ask_A_Grown_Up.mp3";
 

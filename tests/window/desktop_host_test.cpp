@@ -433,6 +433,13 @@ TEST_F(Host, TheKeyboardTypesOnTheGate) {
     }
 }
 
+// tools/screenshots answers a scripted window's first gate without seeing it.
+TEST_F(Host, AScriptedWindowsFirstGateAsksFourteenPlusNine) {
+    host_.seedGate(tovimo::shell::kScriptedGateSeed);
+    askByTap("parents_corner");
+    EXPECT_EQ(host_.gateTask().question(), "What is fourteen plus nine?");
+}
+
 // The gate says "ask a grown-up" as it opens, when the assets have that line.
 TEST_F(Host, TheGateSpeaksItsLineWhenTheAssetsHaveIt) {
     const std::string before = engine::assetFolder();
