@@ -22,17 +22,17 @@ constexpr Vec2 kPicturePosition{520, 588};
 constexpr const char* kMarkImage = "Colour_Mark_%d.png";
 
 // Taps are locked this long after a right and after a wrong answer.
-constexpr float kRightLockSeconds = 2.5f;
-constexpr float kWrongLockSeconds = 0.5f;
+constexpr double kRightLockSeconds = 2.5;
+constexpr double kWrongLockSeconds = 0.5;
 // After a right answer: the colour's name, then the turn to the next picture.
-constexpr float kColourNameDelaySeconds = 0.71f;
-constexpr float kTurnDelaySeconds = 1.5f;
+constexpr double kColourNameDelaySeconds = 0.71;
+constexpr double kTurnDelaySeconds = 1.5;
 // Each half of the picture's turn over (to the mirror image and back).
-constexpr float kTurnHalfSeconds = 0.3f;
+constexpr double kTurnHalfSeconds = 0.3;
 // From the question's first half to the object's name: when the scene opens,
 // and after a turn to the next picture.
-constexpr float kFirstNameDelaySeconds = 1.5f;
-constexpr float kNextNameDelaySeconds = 1.23f;
+constexpr double kFirstNameDelaySeconds = 1.5;
+constexpr double kNextNameDelaySeconds = 1.23;
 
 constexpr const char* kButtonRestImage = "color_Btn_%d.png";
 constexpr const char* kButtonPressedImage = "color_Btn_Down_%d.png";
@@ -168,7 +168,7 @@ void Phase_8::showPicture(int p) {
 }
 
 // "what color of the.mp3" now, the current object's name after nameDelay.
-void Phase_8::askQuestion(float nameDelay) {
+void Phase_8::askQuestion(double nameDelay) {
     playSound(kAskSound);
     const std::string name = play_area::numbered(kObjectNameSound, currentPicture() + 1);
     play_area::runAfter(this, nameDelay, [name] { playSound(name); });

@@ -55,7 +55,7 @@ private:
     void showPicture(int p);
     // Asks the current question: "what color of the.mp3", then its object's
     // name `nameDelay` seconds later.
-    void askQuestion(float nameDelay);
+    void askQuestion(double nameDelay);
     // The picture index of the current question (the cursor is read guarded).
     int currentPicture() const;
     // mg_Main's tag: the number of the right button (kNoTag without a picture).

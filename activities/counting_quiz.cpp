@@ -58,16 +58,16 @@ constexpr float kObjectScales[Phase_6::kQuestionCount] = {1.0f, 1.0f, 0.8f, 0.7f
 constexpr int kFixedScalePicture = 24;
 constexpr float kFixedScale = 0.5f;
 // Each half of an object's growth (mirrored, then turned to face normally).
-constexpr float kGrowHalfSeconds = 0.3f;
+constexpr double kGrowHalfSeconds = 0.3;
 
 // Taps are locked this long when a question is posed and after a right tap.
-constexpr float kQuestionLockSeconds = 1.0f;
-constexpr float kRightLockSeconds = 1.0f;
+constexpr double kQuestionLockSeconds = 1.0;
+constexpr double kRightLockSeconds = 1.0;
 // The next question's scene replaces this one this long after a right tap.
-constexpr float kNextQuestionDelaySeconds = 0.2f;
+constexpr double kNextQuestionDelaySeconds = 0.2;
 // Gaps between the three parts of the spoken question.
-constexpr float kNameDelaySeconds = 0.78f;
-constexpr float kLastPartDelaySeconds = 1.0f;
+constexpr double kNameDelaySeconds = 0.78;
+constexpr double kLastPartDelaySeconds = 1.0;
 
 constexpr const char* kPictureImage = "AtoZ_Used_Main_img%d.png";
 constexpr const char* kAskFirstSound = "How many.mp3";

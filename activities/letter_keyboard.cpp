@@ -83,7 +83,7 @@ void phase_1::onActivityTouch() {
 void phase_1::pressKey(int i) {
     const int n = i + 1;
     setParticle(this, play_area::kScreenCentre);
-    lockTouches(0.5f);
+    lockTouches(0.5);
     if (picture) picture->setImage(play_area::numbered(kb::kPictureImage, n));
     playSound(play_area::numbered("Latter_name_%d.mp3", n));
     if (word_label) {

@@ -44,8 +44,10 @@ public:
 protected:
     // The keyboard, the apple picture and the word "Apple".
     void buildContent() override;
-    // Presses the first key hit, if any.
+    // A letter key presses its key on screen, as a tap on it would; the back
+    // key goes to the frame.
     void onKeyReleased(engine::KeyCode code) override;
+    // Presses the first key hit, if any.
     void onActivityTouch() override;
 
 private:

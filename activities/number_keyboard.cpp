@@ -18,7 +18,7 @@ constexpr Vec2 kKeyPositions[Phase_4::kKeyCount] = {
 };
 constexpr float kKeyDrop = 20.0f;
 constexpr float kKeyScale = 0.95f;
-constexpr float kTapLockSeconds = 0.5f;
+constexpr double kTapLockSeconds = 0.5;
 
 constexpr Vec2 kPicturePosition{333, 585};
 constexpr Vec2 kWordPosition{634, 580};

@@ -24,12 +24,12 @@ constexpr float kWordFontSize = 150.0f;
 constexpr const char* kFont = "Bobbleboddy.ttf";
 
 // A right tap is followed by the next question this long after it.
-constexpr float kAdvanceDelaySeconds = 0.71f;
+constexpr double kAdvanceDelaySeconds = 0.71;
 // Each half of the word's turn over (to the mirror image and back).
-constexpr float kTurnHalfSeconds = 0.3f;
+constexpr double kTurnHalfSeconds = 0.3;
 
 // With read aloud, the first question is spoken once the scene has faded in.
-constexpr float kFirstQuestionSpokenAt = 1.0f;
+constexpr double kFirstQuestionSpokenAt = 1.0;
 
 constexpr const char* kNumberSound = "Number_name_%d.mp3";
 constexpr const char* kRightSound = "Correct.mp3";

@@ -17,8 +17,8 @@ constexpr float kPictureLift = 22.0f;
 // With read aloud, the first word is said once the spoken request to choose
 // has ended ("Select The Right Image.mp3" at 1 s lasts about 1.3 s); each next
 // word once it has grown in, by when the previous word's cheer has ended.
-constexpr float kFirstWordSpokenAt = 2.4f;
-constexpr float kNextWordSpokenAt = 0.5f;
+constexpr double kFirstWordSpokenAt = 2.4;
+constexpr double kNextWordSpokenAt = 0.5;
 
 // The four answer spots S1..S4.
 constexpr engine::Vec2 kSpots[Phase_3::kAnswers] = {{226, 262}, {415, 260}, {615, 261}, {822, 258}};
@@ -29,7 +29,7 @@ constexpr int kSpotOfButton[Phase_3::kAnswers][Phase_3::kAnswers] = {
 
 // The word grows from nothing in 0.5 s, then pulses for ever.
 engine::ActionPtr growThenPulse() {
-    return engine::act::seq(engine::act::scaleTo(0.5f, 1.0f), play_area::pulseForever());
+    return engine::act::seq(engine::act::scaleTo(0.5, 1.0f), play_area::pulseForever());
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void Phase_3::buildContent() {
                                          answer_places[k], 0, 1.0f, 1.0f);
         if (answer_buttons[k]) answer_buttons[k]->setScale(0.95f);
     }
-    play_area::runAfter(this, 1.0f, [] { playSound("Select The Right Image.mp3"); });
+    play_area::runAfter(this, 1.0, [] { playSound("Select The Right Image.mp3"); });
     phas_2_Value = question_order::wrapCursor(phas_2_Value, word_count);
 
     int words[kAnswers];
@@ -108,17 +108,17 @@ void Phase_3::onActivityTouch() {
 void Phase_3::judge(int k) {
     flashPressedImage(answer_buttons[k], play_area::numbered(kButtonPressedImage, k + 1),
                       play_area::numbered(kButtonImage, k + 1));
-    lockTouches(0.5f);
+    lockTouches(0.5);
     if (k != 0) {
         playSound("TryAgain.mp3");
-        lockTouches(0.5f);
+        lockTouches(0.5);
         return;
     }
     playSound("Correct.mp3");
     answered = true;
-    play_area::runAfter(this, 0.71f, [this] { sayWord(); });
+    play_area::runAfter(this, 0.71, [this] { sayWord(); });
     setParticle(this, play_area::kScreenCentre);
-    play_area::runAfter(this, 1.5f, [this] { replay(); });
+    play_area::runAfter(this, 1.5, [this] { replay(); });
 }
 
 // The next question on the same scene and with the same order.
@@ -141,7 +141,7 @@ void Phase_3::replay() {
 
 // Speaks the current word after `seconds`, unless the question has had a
 // right tap by then (its word then follows the cheer) or has moved on.
-void Phase_3::sayWordAfter(float seconds) {
+void Phase_3::sayWordAfter(double seconds) {
     const int question = phas_2_Value;
     play_area::runAfter(this, seconds, [this, question] {
         if (phas_2_Value == question && !answered) sayWord();

@@ -52,7 +52,7 @@ private:
     // Speaks the current question's word ("Latter_name_%d.mp3").
     void sayWord() const;
     // With read aloud: speaks it after `seconds` if the question is still open.
-    void sayWordAfter(float seconds);
+    void sayWordAfter(double seconds);
 
     engine::Sprite* answer_buttons[50] = {};
     engine::Sprite* answer_pictures[kAnswers] = {};

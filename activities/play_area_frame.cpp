@@ -19,29 +19,19 @@ constexpr engine::Vec2 kMonitorFramePosition{517.0f, 419.0f};
 }  // namespace
 
 bool PlayAreaFrame::init() {
-    if (!engine::Layer::init()) return false;
-    setAnchorPoint({0.5f, 1.0f});
-    Enable_Keyback();
-    sc::registerTouchHandlers(this);
+    if (!initSceneLayer()) return false;
 
     Setting_Playarea* panel = Setting_Playarea::create();
     if (config_.panel_global) *config_.panel_global = panel;
-    sc::addPanel(this, panel);
+    addPanel(panel);
 
-    engine::Vec2 centre;
-    background = sc::addBackground(this, kWallpaper, visible_size, centre);
-    centre_x = centre.x;
-    centre_y = centre.y;
-    monitor_frame = createSprite(this, kMonitorFrame, kMonitorFramePosition, 0, 1.0f, 1.0f);
+    addBackground(kWallpaper);
+    createSprite(this, kMonitorFrame, kMonitorFramePosition, 0, 1.0f, 1.0f);
 
     buildContent();
     create_playarea();
-    sc::startScaleIn(this);
+    startScaleIn();
     return true;
-}
-
-void PlayAreaFrame::Enable_Keyback() {
-    sc::registerBackKey(this);
 }
 
 // The back key leads to a new level screen through the 1 s fade.
@@ -50,66 +40,21 @@ void PlayAreaFrame::onKeyReleased(engine::KeyCode code) {
     sc::replaceWithFade(Level_screen::createScene());
 }
 
-// Stores the point and runs the activity's test while the lock is free.
-bool PlayAreaFrame::onTouchBegan(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    if (!isTouchLocked()) onActivityTouch();
-    return true;
-}
-
-// A moving touch only updates the stored point.
-void PlayAreaFrame::onTouchMoved(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-}
-
-// An ended touch updates the stored point and logs it.
-void PlayAreaFrame::onTouchEnded(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    logEndedTouch(touch_point);
-}
-
-// A cancelled touch updates the stored point, like every handler, and is logged.
-void PlayAreaFrame::onTouchCancelled(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    sc::logTouchCancelled();
+void PlayAreaFrame::onTap() {
+    onActivityTouch();
 }
 
 // The position of an ended touch in the format the activity chose.
 void PlayAreaFrame::logEndedTouch(engine::Vec2 point) {
     if (config_.ended_touch_log == EndedTouchLog::XY) {
-        sc::logTouchEnded(point);
+        SceneLayer::logEndedTouch(point);
     } else {
         engine::log("Vec2(%3.0f,%3.0f)", point.x, point.y);
     }
 }
 
-// Scale-in step 1: poll for the factor from the next frame on.
-void PlayAreaFrame::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-
-// Scale-in step 2: ask the host until it knows the factor.
-void PlayAreaFrame::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-
-// Scale-in step 3: shrink towards the top edge once.
-void PlayAreaFrame::view_scale(float /*dt*/) {
-    sc::viewScale(this);
-}
-
 // Empty hook kept for every activity.
 void PlayAreaFrame::create_playarea() {}
-
-// The touch lock is a running action on the wallpaper.
-bool PlayAreaFrame::isTouchLocked() const {
-    return sc::isTouchLocked(background);
-}
-
-// A plain delay on the wallpaper locks the activity's touch test.
-void PlayAreaFrame::lockTouches(float seconds) {
-    sc::lockTaps(background, seconds);
-}
 
 // Pressed image now, the normal one 0.2 s later if the sprite still exists.
 void PlayAreaFrame::flashPressedImage(engine::Sprite* sprite, const std::string& pressedImage,
@@ -122,16 +67,13 @@ void PlayAreaFrame::flashPressedImage(engine::Sprite* sprite, const std::string&
     });
 }
 
-// A hit is a bounding box, in layer coordinates, that holds the touch point.
+// The touch point moves to the middle of the node's box, as a tap there would
+// put it, and the tap goes through the same lock.
 void PlayAreaFrame::tapOn(const engine::Node* node) {
     if (!node) return;
     const engine::Rect box = node->boundingBox();
     touch_point = {box.midX(), box.midY()};
     if (!isTouchLocked()) onActivityTouch();
-}
-
-bool PlayAreaFrame::isHit(const engine::Node* node) const {
-    return node && node->boundingBox().containsPoint(touch_point);
 }
 
 namespace play_area {
@@ -161,11 +103,11 @@ float fittedWordScale(const engine::Node* label, const engine::Node* picture, fl
 // For ever: 0.5 s to 0.9, 0.5 s back to 1.0.
 engine::ActionPtr pulseForever() {
     return engine::act::repeatForever(
-        engine::act::seq(engine::act::scaleTo(0.5f, 0.9f), engine::act::scaleTo(0.5f, 1.0f)));
+        engine::act::seq(engine::act::scaleTo(0.5, 0.9f), engine::act::scaleTo(0.5, 1.0f)));
 }
 
 // A delay followed by a callback, run on `layer` (ends with it).
-void runAfter(engine::Node* layer, float seconds, std::function<void()> fn) {
+void runAfter(engine::Node* layer, double seconds, std::function<void()> fn) {
     if (!layer) return;
     layer->runAction(
         engine::act::seq(engine::act::delay(seconds), engine::act::call(std::move(fn))));

@@ -1,22 +1,20 @@
 // activities/play_area_frame.h - the frame that every learning activity
 // shares.
 //
-// PlayAreaFrame is the layer every activity class derives from. Its init()
-// builds the frame in a fixed order and calls the activity's own content
-// builder in the middle of it:
-//   1. base layer set-up (failure: init() returns false);
-//   2. anchor point (0.5, 1.0);
-//   3. back key (Enable_Keyback): a new level screen with the 1 s fade;
-//   4. single-touch listener (scene-graph priority, not swallowing);
-//   5. the play-area settings panel, stored in the activity's panel global,
-//      at (-20, 600) and z-order 100;
-//   6. visible size and its centre;
-//   7. the wallpaper "play_area_Bg.jpg" at the centre, scale 1.0;
-//   8. the monitor frame "compurer.png" at (517, 419);
-//   9. buildContent(), the activity's own content;
-//  10. create_playarea() (an empty hook);
-//  11. the scale-in starts on the next frame (delay_5_second);
-//  12. init() returns true.
+// PlayAreaFrame is the scene layer every activity class derives from. Its
+// init() builds the frame in a fixed order and calls the activity's own
+// content builder in the middle of it:
+//   - the scene layer's start: base set-up (failure: init() returns false),
+//     anchor point (0.5, 1.0), back key (Enable_Keyback: a new level screen
+//     with the 1 s fade) and the single-touch listener;
+//   - the play-area settings panel, stored in the activity's panel global,
+//     at (-20, 600) and z-order 100;
+//   - the wallpaper "play_area_Bg.jpg" at the centre of the visible size,
+//     scale 1.0 (the background of the scene layer);
+//   - the monitor frame "compurer.png" at (517, 419);
+//   - buildContent(), the activity's own content;
+//   - create_playarea() (an empty hook);
+//   - the scale-in, which starts on the next frame (delay_5_second).
 //
 // Touches: every handler stores the touch point in layer coordinates first.
 // A touch that begins while the wallpaper runs any action (the touch lock)
@@ -33,6 +31,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/scene_helpers.h"
 #include "engine/engine.h"
 
 class Setting_Playarea;
@@ -50,29 +49,13 @@ struct PlayAreaConfig {
     EndedTouchLog ended_touch_log = EndedTouchLog::Vec2;
 };
 
-class PlayAreaFrame : public engine::Layer {
+class PlayAreaFrame : public SceneLayer {
 public:
-    // Builds the frame, steps 1 to 12 above, with buildContent() at step 9.
+    // Builds the frame in the order above, buildContent() in the middle.
     bool init() final;
 
-    // Registers the back-key listener on the layer.
-    void Enable_Keyback();
     // The back key replaces the scene by a new level screen (1 s fade).
     void onKeyReleased(engine::KeyCode code) override;
-
-    // Stores the point; runs onActivityTouch() unless the lock is on; true.
-    bool onTouchBegan(const engine::Touch& touch) final;
-    // Stores the point.
-    void onTouchMoved(const engine::Touch& touch) override;
-    // Stores the point and logs it with logEndedTouch().
-    void onTouchEnded(const engine::Touch& touch) override;
-    // Stores the point and logs "touch cancelled".
-    void onTouchCancelled(const engine::Touch& touch) override;
-
-    // The scale-in: poll the host for the factor, then shrink towards the top.
-    void delay_5_second(float dt);
-    void getscale_method(float dt);
-    void view_scale(float dt);
 
     // Empty hook called once near the end of the build; does nothing.
     void create_playarea();
@@ -80,45 +63,32 @@ public:
 protected:
     explicit PlayAreaFrame(PlayAreaConfig config) : config_(config) {}
 
-    // Step 9: the activity's own content.
+    // The activity's own content, built over the monitor frame.
     virtual void buildContent() = 0;
     // The activity's touch test, run when a touch begins and the lock is
     // free; touch_point holds the touch in layer coordinates.
     virtual void onActivityTouch() = 0;
-    // Writes the ended touch's position in the activity's format.
-    virtual void logEndedTouch(engine::Vec2 point);
+    // Writes the ended touch's position in the format the activity chose.
+    void logEndedTouch(engine::Vec2 point) override;
 
-    // True while the wallpaper runs any action.
-    bool isTouchLocked() const;
-    // Blocks the activity's touch test for `seconds` (a delay on the
-    // wallpaper; several may run at once, the last one to end frees it).
-    void lockTouches(float seconds);
     // Shows `pressedImage` on `sprite` now and `normalImage` again 0.2 s
     // later (a callback run on the layer). A null sprite is skipped.
     void flashPressedImage(engine::Sprite* sprite, const std::string& pressedImage,
                            const std::string& normalImage);
-    // True when `node` exists and its bounding box holds touch_point.
-    bool isHit(const engine::Node* node) const;
     // What a key standing for an on-screen button does: exactly a tap on the
     // middle of `node` (the same lock, sound and flash); nothing when null.
     void tapOn(const engine::Node* node);
 
-    // --- the frame's members, shared by every activity ---
-    engine::Sprite* background = nullptr;  // wallpaper; carries the touch lock
-    engine::Vec2 touch_point;              // last touch, layer coordinates
-    engine::Size visible_size;             // read once at creation
-    float centre_x = 0.0f;                 // half the visible width
-    float centre_y = 0.0f;                 // half the visible height
-    engine::Sprite* monitor_frame = nullptr;
-
 private:
+    void onTap() final;
+
     PlayAreaConfig config_;
 };
 
 namespace play_area {
 
 // How long a pressed key or answer button shows its pressed image.
-inline constexpr float kPressedFlashSeconds = 0.2f;
+inline constexpr double kPressedFlashSeconds = 0.2;
 // Where the particle burst of a press or a right answer starts.
 inline constexpr engine::Vec2 kScreenCentre{512.0f, 384.0f};
 
@@ -137,6 +107,6 @@ std::string numbered(const char* pattern, int n);
 // The pulse: for ever, scale to 0.9 in 0.5 s, then to 1.0 in 0.5 s.
 engine::ActionPtr pulseForever();
 // Runs `fn` on `layer` after `seconds` (a delay and a callback in sequence).
-void runAfter(engine::Node* layer, float seconds, std::function<void()> fn);
+void runAfter(engine::Node* layer, double seconds, std::function<void()> fn);
 
 }  // namespace play_area

@@ -26,8 +26,8 @@ constexpr float kSlotGap = 6.0f;
 // Read aloud: the word once the previous word's own sound has ended (it
 // starts 0.2 s before this scene and lasts up to 1.5 s), then its number of
 // letters once the word has been said.
-constexpr float kWordSpokenAt = 1.3f;
-constexpr float kCountSpokenAt = 2.9f;
+constexpr double kWordSpokenAt = 1.3;
+constexpr double kCountSpokenAt = 2.9;
 // Letter slots: a faint line under each empty slot, drawn in the word's font
 // and narrowed so that neighbouring lines stay apart.
 constexpr const char* kSlotOutline = "_";
@@ -213,7 +213,7 @@ void Phase_2::typeKey(int i) {
     const int t = typedCount();
     if (t >= word_length) return;  // every slot is filled: nothing to type into
     const int n = i + 1;
-    lockTouches(0.5f);
+    lockTouches(0.5);
     flashPressedImage(key_sprites[i], play_area::numbered(kb::kKeyDownImage, n),
                       play_area::numbered(kb::kKeyUpImage, n));
     std::memcpy(word_buffer, Alphabate[word_index], static_cast<std::size_t>(word_length));
@@ -227,7 +227,7 @@ void Phase_2::typeKey(int i) {
     playSound(play_area::numbered("Latter_%d.mp3", n));
 
     if (strcasecmp(typed_text.c_str(), word_buffer) == 0) {
-        play_area::runAfter(this, 0.2f, [this] { successSequence(); });
+        play_area::runAfter(this, 0.2, [this] { successSequence(); });
         setParticle(this, play_area::kScreenCentre);
         engine::log("View_Compet");
     } else if (typedCount() >= word_length) {
@@ -252,7 +252,7 @@ void Phase_2::showSlot(int t, const std::string& text) {
     if (slot_outlines[t]) slot_outlines[t]->setVisible(false);
     letter_slots[t]->setString(text);
     letter_slots[t]->runAction(
-        engine::act::easeElasticOut(engine::act::scaleTo(0.5f, slot_scale), 0.5f));
+        engine::act::easeElasticOut(engine::act::scaleTo(0.5, slot_scale), 0.5f));
 }
 
 // Hides every slot again (the letter just typed is never seen).
@@ -273,8 +273,8 @@ void Phase_2::successSequence() {
     playSound("Correct.mp3");
     const std::string wordSound = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
     runAction(engine::act::seq(
-        engine::act::delay(0.71f), engine::act::call([wordSound] { playSound(wordSound); }),
-        engine::act::delay(0.2f), engine::act::call([] {
+        engine::act::delay(0.71), engine::act::call([wordSound] { playSound(wordSound); }),
+        engine::act::delay(0.2), engine::act::call([] {
             engine::Director::instance().replaceScene(Phase_2::createScene());
         })));
 }

@@ -1,15 +1,14 @@
 // app/scene_helpers.h - what every scene of the game shares.
 //
 // The free helpers createSprite, playSound, TapButton, TapItem and
-// setParticle, and one implementation of the scene conventions that all ten
-// scene classes delegate to: the touch point conversion, the touch lock on
-// the background sprite, the scale-in (delay_5_second -> getscale_method ->
-// view_scale with its log lines), the touch ended / cancelled log lines,
-// the touch and back-key listener registration and the scene creator.
+// setParticle; the few scene conventions every scene uses (the touch listener,
+// the back-key test, the fade, the scene creator); ScalingLayer, the
+// scale-in every scene runs; and SceneLayer, the layer that the main screen,
+// the level screen and the activities' frame are built on, which holds the
+// touch point, the touch lock and the back key once.
 //
-// The scene classes stay plain engine layers; they keep their own members and
-// call these functions from their own handlers. Timers and listeners set up
-// here are bound to the layer itself, so they end with it.
+// Timers and listeners set up here are bound to the layer itself, so they
+// end with it.
 #pragma once
 
 #include <string>
@@ -43,75 +42,14 @@ inline constexpr int kPanelZ = 100;
 // Length of the fade used for every scene change but two.
 inline constexpr float kFadeSeconds = 1.0f;
 
-// The touch's view position converted to GL and then to the layer's own
-// coordinates: this undoes the scale-in, so hit tests work in 1024 x 768.
-engine::Vec2 touchPoint(const engine::Layer* layer, const engine::Touch& touch);
-// True while `background` runs any action: taps are then ignored.
-bool isTouchLocked(const engine::Node* background);
-// Blocks taps for `seconds` by running a plain delay on `background`.
-void lockTaps(engine::Node* background, float seconds);
-// Writes "X=%3.0f y=%3.0f" for an ended touch.
-void logTouchEnded(engine::Vec2 point);
-// Writes "touch cancelled".
-void logTouchCancelled();
-
 // Registers a single-touch listener on `layer` (scene-graph priority, not
 // swallowing) whose callbacks are the layer's four touch handlers.
 void registerTouchHandlers(engine::Layer* layer);
-// Registers a keyboard listener on `layer` whose key-released callback is the
-// layer's onKeyReleased (the body of every Enable_Keyback).
-void registerBackKey(engine::Layer* layer);
 // True for the engine's back-key code (6); scenes ignore every other key.
 bool isBackKey(engine::KeyCode code);
 
-// Common creation steps 6 and 7: places `panel` at (-20, 600) scaled by the
-// window size and adds it to `layer` at z-order 100 (null is skipped).
-void addPanel(engine::Layer* layer, engine::Node* panel);
-// Reads the visible size, creates the background sprite from `file` at its
-// centre with scale 1.0, adds it to `layer` at z-order 0 and returns it.
-// `visibleSize` and `centre` receive the visible size and its half.
-engine::Sprite* addBackground(engine::Layer* layer, const std::string& file,
-                              engine::Size& visibleSize, engine::Vec2& centre);
-
 // Replaces the running scene by `scene` with the 1-second fade.
 void replaceWithFade(engine::Scene* scene);
-
-// Scale-in step 3 (the body of every view_scale): once the layer's vertical
-// scale is exactly 1.0, scales it over 1 s to (w / 1024, h / 768 *
-// scale_view), stops "view_scale" and logs "vantri_VIEW_SCALE= %f".
-void viewScale(engine::Layer* layer);
-
-// Schedules the layer's delay_5_second once, `delay` seconds from now (0: on
-// the next frame). Common creation step 9.
-template <class T>
-void startScaleIn(T* layer, float delay = 0.0f) {
-    layer->scheduleOnce(
-        "delay_5_second", [layer](float dt) { layer->delay_5_second(dt); }, delay);
-}
-
-// Scale-in step 1 (the body of every delay_5_second): schedules the layer's
-// getscale_method on every frame.
-template <class T>
-void delay5Second(T* layer) {
-    layer->schedule(
-        "getscale_method", [layer](float dt) { layer->getscale_method(dt); }, 0.0f);
-}
-
-// Scale-in step 2 (the body of every getscale_method): polls the host while
-// scale_view is exactly 1.0; otherwise stops polling and schedules the
-// layer's view_scale on every frame.
-template <class T>
-void getscaleMethod(T* layer) {
-    if (scale_view == 1.0f) {
-        AdmobHelper::getScale_View();
-        engine::log("continues call= %f", scale_view);
-        return;
-    }
-    layer->unschedule("getscale_method");
-    engine::log("not zero call= %f", scale_view);
-    layer->schedule(
-        "view_scale", [layer](float dt) { layer->view_scale(dt); }, 0.0f);
-}
 
 // Logs that a scene's layer could not be created (the scene stays empty).
 void logLayerCreationFailed(const char* className);
@@ -133,3 +71,74 @@ engine::Scene* createSceneWith(const char* className) {
 }
 
 }  // namespace scene_conventions
+
+// --- the scene layers ---------------------------------------------------------
+
+// A layer that fits itself to the height the host leaves free (the scale-in):
+// delay_5_second schedules getscale_method on every frame; getscale_method
+// asks the host while scale_view is exactly 1.0 ("continues call= %f"), then
+// stops ("not zero call= %f") and schedules view_scale on every frame;
+// view_scale, once the layer's vertical scale is exactly 1.0, scales it over
+// 1 s to (w / 1024, h / 768 * scale_view), stops and logs
+// "vantri_VIEW_SCALE= %f". With the anchor point (0.5, 1.0) the layer
+// shrinks towards its top edge.
+class ScalingLayer : public engine::Layer {
+public:
+    void delay_5_second(float dt);
+    void getscale_method(float dt);
+    void view_scale(float dt);
+
+protected:
+    // Schedules delay_5_second once, `delay` seconds from now (0: on the next
+    // frame). The last thing a scene's creation does.
+    void startScaleIn(double delay = 0.0);
+};
+
+// The layer of the main screen, the level screen and every activity: the
+// touch point, the background sprite that carries the touch lock, the back
+// key and the four touch handlers, written once. A scene's init() starts
+// with initSceneLayer() and ends with startScaleIn(); its taps go to onTap().
+class SceneLayer : public ScalingLayer {
+public:
+    // Registers a keyboard listener on the layer whose key-released callback
+    // is onKeyReleased, which receives every released key.
+    void Enable_Keyback();
+
+    // Every handler first stores the touch point: the touch's view position
+    // converted to GL and then to the layer's coordinates, which undoes the
+    // scale-in, so hit tests work in 1024 x 768. A touch that begins while
+    // the lock is free goes to onTap(); the began handler always claims it.
+    bool onTouchBegan(const engine::Touch& touch) final;
+    void onTouchMoved(const engine::Touch& touch) final;
+    // Logs the point with logEndedTouch().
+    void onTouchEnded(const engine::Touch& touch) final;
+    // Logs "touch cancelled".
+    void onTouchCancelled(const engine::Touch& touch) final;
+
+protected:
+    // The start of every scene's init(): the base layer set-up (false when it
+    // fails), the anchor point (0.5, 1.0) that the scale-in shrinks towards,
+    // the back key and the touch listener.
+    bool initSceneLayer();
+    // Places a scene's settings panel at (-20, 600) scaled by the window size
+    // and adds it at z-order 100 (null is skipped with a log line).
+    void addPanel(engine::Node* panel);
+    // Creates the background sprite from `file` at the centre of the visible
+    // size, scale 1.0, at z-order 0 (null when the image cannot be loaded).
+    void addBackground(const std::string& file);
+
+    // What a tap does: the scene's hit tests, with touch_point set.
+    virtual void onTap() = 0;
+    // Writes the position of an ended touch: "X=%3.0f y=%3.0f".
+    virtual void logEndedTouch(engine::Vec2 point);
+    // True when `node` exists and its bounding box holds touch_point.
+    bool isHit(const engine::Node* node) const;
+    // True while the background runs any action.
+    bool isTouchLocked() const;
+    // Blocks taps for `seconds` (a delay on the background; several may run
+    // at once, the last one to end frees them).
+    void lockTouches(double seconds);
+
+    engine::Sprite* background = nullptr;  // carries the touch lock
+    engine::Vec2 touch_point;              // the last touch, layer coordinates
+};

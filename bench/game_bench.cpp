@@ -454,6 +454,55 @@ void BM_BridgeCachedJniCall(benchmark::State& state) {
     info.env->DeleteLocalRef(info.classID);
 }
 
+// --- action handles -------------------------------------------------------------
+
+// N nodes with one running action each, on a layer of the running scene; the
+// layer leaves (with its actions) when the benchmark ends.
+struct ActionField {
+    engine::Layer* layer = nullptr;
+    std::vector<engine::Node*> nodes;
+    std::vector<engine::ActionHandle> handles;
+    explicit ActionField(int n) {
+        layer = engine::Layer::create();
+        if (engine::Scene* scene = engine::Director::instance().runningScene()) {
+            scene->addChild(layer);
+        }
+        for (int i = 0; i < n; ++i) {
+            engine::Node* node = engine::Node::create();
+            layer->addChild(node);
+            nodes.push_back(node);
+            handles.push_back(node->runAction(engine::act::delay(1000.0)));
+        }
+    }
+    ~ActionField() { layer->removeFromParent(); }
+    ActionField(const ActionField&) = delete;
+    ActionField& operator=(const ActionField&) = delete;
+};
+
+// Looking a handle up among N running actions (the baseline: N = 10).
+void BM_ActionHandleLookup(benchmark::State& state) {
+    ActionField field(static_cast<int>(state.range(0)));
+    const std::size_t n = field.handles.size();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(field.handles[i].get());
+        i = (i + 7919) % n;
+    }
+}
+
+// Stopping one of N running actions through its handle and starting another
+// in its place (the baseline: N = 10).
+void BM_ActionStopAndRestart(benchmark::State& state) {
+    ActionField field(static_cast<int>(state.range(0)));
+    const std::size_t n = field.handles.size();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        field.nodes[i]->stopAction(field.handles[i]);
+        field.handles[i] = field.nodes[i]->runAction(engine::act::delay(1000.0));
+        i = (i + 7919) % n;
+    }
+}
+
 // --- the ratios ------------------------------------------------------------------
 
 // Prints the usual console table, then each figure against its baseline.
@@ -505,6 +554,10 @@ public:
         }
         ratio("bridge: scale poll / cached JNI call", "bridge/scale_poll",
               "bridge/cached_jni_call");
+        ratio("action handle lookup: 1000 / 10 running", "action/handle_lookup/1000",
+              "action/handle_lookup/10");
+        ratio("action stop and restart: 1000 / 10 running", "action/stop_restart/1000",
+              "action/stop_restart/10");
         const std::string startup = find("startup/first_frame");
         if (!startup.empty()) {
             std::printf("  %-44s %8.1f ms\n", "start-up to first presented frame",
@@ -595,6 +648,17 @@ int main(int argc, char** argv) {
     RegisterBenchmark("bridge/scale_poll", BM_BridgeScalePoll)->Unit(benchmark::kNanosecond);
     RegisterBenchmark("bridge/cached_jni_call", BM_BridgeCachedJniCall)
         ->Unit(benchmark::kNanosecond);
+
+    for (int n : {10, 1000}) {
+        RegisterBenchmark(("action/handle_lookup/" + std::to_string(n)).c_str(),
+                          BM_ActionHandleLookup)
+            ->Arg(n)
+            ->Unit(benchmark::kNanosecond);
+        RegisterBenchmark(("action/stop_restart/" + std::to_string(n)).c_str(),
+                          BM_ActionStopAndRestart)
+            ->Arg(n)
+            ->Unit(benchmark::kNanosecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

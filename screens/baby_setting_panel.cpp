@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr PanelPressStep kBounce[] = {{0.5f, 0.3f}, {1.2f, 0.3f}, {1.0f, 0.2f}};
+constexpr PanelPressStep kBounce[] = {{0.5f, 0.3}, {1.2f, 0.3}, {1.0f, 0.2}};
 
 // Entries by tag: settings, rate us, sound, more games, share.
 const PanelConfig kMainPanel{
@@ -22,7 +22,7 @@ const PanelConfig kMainPanel{
          PanelReaction::MoreGames,
          {std::begin(kBounce), std::end(kBounce)},
          false},
-        {5, "Setting_Share.png", PanelReaction::Share, {{0.5f, 0.2f}, {1.0f, 0.2f}}, true},
+        {5, "Setting_Share.png", PanelReaction::Share, {{0.5f, 0.2}, {1.0f, 0.2}}, true},
     },
     {2, 3, 5, 4, 1},
     {950.0f, 100.0f},

@@ -39,14 +39,10 @@ constexpr SceneFactory kActivityScenes[Level_screen::kLevelCount] = {
 // then `then` (if any).
 engine::ActionPtr press(std::function<void()> then = nullptr) {
     std::vector<engine::ActionPtr> steps;
-    steps.push_back(engine::act::scaleTo(0.2f, 0.9f));
-    steps.push_back(engine::act::scaleTo(0.2f, 1.0f));
+    steps.push_back(engine::act::scaleTo(0.2, 0.9f));
+    steps.push_back(engine::act::scaleTo(0.2, 1.0f));
     if (then) steps.push_back(engine::act::call(std::move(then)));
     return engine::act::sequence(std::move(steps));
-}
-
-bool hits(const engine::Node* node, engine::Vec2 point) {
-    return node && node->boundingBox().containsPoint(point);
 }
 
 }  // namespace
@@ -60,13 +56,10 @@ Level_screen* Level_screen::create() {
 }
 
 bool Level_screen::init() {
-    if (!engine::Layer::init()) return false;
+    if (!initSceneLayer()) return false;
     engine::EventDispatcher::instance().setEnabled(true);
-    setAnchorPoint({0.5f, 1.0f});
-    Enable_Keyback();
     AdmobHelper::showAdFullScreen();
-    sc::registerTouchHandlers(this);
-    background = sc::addBackground(this, "Level_Scren_bg.jpg", visible_size, centre);
+    addBackground("Level_Scren_bg.jpg");
 
     for (int i = 0; i < kLevelCount; ++i) {
         char file[32];
@@ -85,17 +78,13 @@ bool Level_screen::init() {
 
     engine::log("8_level");
     schedule(
-        "lockopen", [this](float dt) { lockopen(dt); }, 0.0f);
+        "lockopen", [this](float dt) { lockopen(dt); }, 0.0);
     if (get_rateus_item == 2) {
         engine::log("if(get_rateus_item==2)");
         level_buttons[kLockedIndex]->setOpacity(kOpenLevel);
     }
-    sc::startScaleIn(this);
+    startScaleIn();
     return true;
-}
-
-void Level_screen::Enable_Keyback() {
-    sc::registerBackKey(this);
 }
 
 // Back leads to a new main screen with the fade.
@@ -113,31 +102,27 @@ void Level_screen::lockopen(float /*dt*/) {
     level_buttons[kLockedIndex]->setOpacity(kOpenLevel);
 }
 
-bool Level_screen::onTouchBegan(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    if (sc::isTouchLocked(background)) return true;
-
-    if (hits(home_button, touch_point)) {
+void Level_screen::onTap() {
+    if (isHit(home_button)) {
         TapItem();
-        sc::lockTaps(background, 13.0f);
+        lockTouches(13.0);
         home_button->runAction(
             press([] { engine::Director::instance().replaceScene(Main_Screen::createScene()); }));
     }
-    if (hits(previous_arrow, touch_point) && previous_arrow->opacity() == kArrowOn) {
+    if (isHit(previous_arrow) && previous_arrow->opacity() == kArrowOn) {
         turnPage(-1);
-        return true;
+        return;
     }
-    if (hits(next_arrow, touch_point) && next_arrow->opacity() == kArrowOn) {
+    if (isHit(next_arrow) && next_arrow->opacity() == kArrowOn) {
         turnPage(+1);
-        return true;
+        return;
     }
     for (int i = 0; i < kLevelCount; ++i) {
-        if (!hits(level_buttons[i], touch_point)) continue;
+        if (!isHit(level_buttons[i])) continue;
         TapItem();
         WhichLevel = i + 1;
         level_buttons[i]->runAction(press([this] { launch(); }));
     }
-    return true;
 }
 
 // One page back (step -1) or forward (+1): the old button leaves by 1000
@@ -146,7 +131,7 @@ void Level_screen::turnPage(int step) {
     engine::Sprite* arrow = step < 0 ? previous_arrow : next_arrow;
     TapItem();
     if (step > 0) arrow->runAction(press());
-    sc::lockTaps(background, 0.8f);
+    lockTouches(0.8);
     const int old_index = page_index;
     page_index += step;
     previous_arrow->setOpacity(kArrowOn);
@@ -167,9 +152,9 @@ void Level_screen::turnPage(int step) {
     coming->setPosition(kOnShow.x + side, kOnShow.y);
     leaving->setPosition(kOnShow);
     slides[old_index] = leaving->runAction(
-        engine::act::easeElasticOut(engine::act::moveBy(1.0f, {-side, 0.0f}), 1.0f));
+        engine::act::easeElasticOut(engine::act::moveBy(1.0, {-side, 0.0f}), 1.0f));
     slides[page_index] =
-        coming->runAction(engine::act::easeElasticOut(engine::act::moveTo(1.0f, kAtRest), 1.0f));
+        coming->runAction(engine::act::easeElasticOut(engine::act::moveTo(1.0, kAtRest), 1.0f));
 }
 
 // Opens the activity of WhichLevel; a locked level 2 shows the popup instead.
@@ -182,27 +167,4 @@ void Level_screen::launch() {
         return;
     }
     sc::replaceWithFade(kActivityScenes[WhichLevel - 1]());
-}
-
-void Level_screen::onTouchMoved(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-}
-
-void Level_screen::onTouchEnded(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    sc::logTouchEnded(touch_point);
-}
-
-void Level_screen::onTouchCancelled(const engine::Touch& /*touch*/) {
-    sc::logTouchCancelled();
-}
-
-void Level_screen::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-void Level_screen::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-void Level_screen::view_scale(float /*dt*/) {
-    sc::viewScale(this);
 }

@@ -9,9 +9,10 @@
 // screen asks the host for a full-screen ad.
 #pragma once
 
+#include "app/scene_helpers.h"
 #include "engine/engine.h"
 
-class Level_screen : public engine::Layer {
+class Level_screen : public SceneLayer {
 public:
     static constexpr int kLevelCount = 7;
 
@@ -19,19 +20,14 @@ public:
     static Level_screen* create();
     bool init() override;
 
-    void Enable_Keyback();
     void onKeyReleased(engine::KeyCode code) override;
-    bool onTouchBegan(const engine::Touch& touch) override;
-    void onTouchMoved(const engine::Touch& touch) override;
-    void onTouchEnded(const engine::Touch& touch) override;
-    void onTouchCancelled(const engine::Touch& touch) override;
 
     // The unlock poll, every frame.
     void lockopen(float dt);
-    // The scale-in.
-    void delay_5_second(float dt);
-    void getscale_method(float dt);
-    void view_scale(float dt);
+
+protected:
+    // Home, the arrows, then the level buttons.
+    void onTap() override;
 
 private:
     // Turns the page by `step` (-1 previous, +1 next) when that arrow is on.
@@ -39,10 +35,6 @@ private:
     // Opens the activity of WhichLevel, or the rate-us popup for a locked 2.
     void launch();
 
-    engine::Vec2 touch_point;
-    engine::Size visible_size;
-    engine::Vec2 centre;
-    engine::Sprite* background = nullptr;
     engine::Sprite* level_buttons[kLevelCount] = {};
     // The slide each button last started; a new slide of a button ends it.
     engine::ActionHandle slides[kLevelCount];

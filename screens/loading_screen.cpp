@@ -38,13 +38,13 @@ constexpr Tree kTrees[] = {
 // A bird flies from its start to `end`, then restarts from `restart`.
 struct Bird {
     engine::Vec2 start, end;
-    float seconds;
+    double seconds;
     engine::Vec2 restart;
 };
 constexpr Bird kBirds[] = {
-    {{-40.0f, 488.0791f}, {1026.6667f, 705.0f}, 5.0f, {-280.0f, 487.5f}},
-    {{-160.0f, 525.5791f}, {1026.6667f, 555.0f}, 5.5f, {-40.0f, 487.5f}},
-    {{-280.0f, 375.5791f}, {1026.6667f, 630.0f}, 6.0f, {-160.0f, 487.5f}},
+    {{-40.0f, 488.0791f}, {1026.6667f, 705.0f}, 5.0, {-280.0f, 487.5f}},
+    {{-160.0f, 525.5791f}, {1026.6667f, 555.0f}, 5.5, {-40.0f, 487.5f}},
+    {{-280.0f, 375.5791f}, {1026.6667f, 630.0f}, 6.0, {-160.0f, 487.5f}},
 };
 
 // "prefix1.png" .. "prefixN.png".
@@ -55,14 +55,14 @@ std::vector<std::string> frames(const char* prefix, int count) {
 }
 
 // Moves to `to` in `seconds`, hides, jumps to `back` in 0.1 s, shows; for ever.
-engine::ActionPtr loopAcross(float seconds, engine::Vec2 to, engine::Vec2 back) {
+engine::ActionPtr loopAcross(double seconds, engine::Vec2 to, engine::Vec2 back) {
     return act::repeatForever(
-        act::seq(act::moveTo(seconds, to), act::hide(), act::moveTo(0.1f, back), act::show()));
+        act::seq(act::moveTo(seconds, to), act::hide(), act::moveTo(0.1, back), act::show()));
 }
 
 // Turns to `a` then to `b`, 1 s each; for ever.
 engine::ActionPtr swing(float a, float b) {
-    return act::repeatForever(act::seq(act::rotateTo(1.0f, a), act::rotateTo(1.0f, b)));
+    return act::repeatForever(act::seq(act::rotateTo(1.0, a), act::rotateTo(1.0, b)));
 }
 
 }  // namespace
@@ -103,28 +103,28 @@ bool Loading_Screen::init() {
     for (const Bird& b : kBirds) {
         engine::Sprite* bird = add("Bird-1.png", b.start);
         bird->runAction(loopAcross(b.seconds, b.end, b.restart));
-        bird->runAction(act::repeatForever(act::animate(frames("Bird-", 5), 0.2f)));
+        bird->runAction(act::repeatForever(act::animate(frames("Bird-", 5), 0.2)));
     }
 
     engine::Sprite* title = add("Loding_Salon_Title.png", {512.0f, 1125.0f});
-    title->runAction(act::seq(act::delay(2.0f), act::moveTo(2.0f, {512.0f, 600.0f})));
+    title->runAction(act::seq(act::delay(2.0), act::moveTo(2.0, {512.0f, 600.0f})));
     title->runAction(swing(5.0f, -5.0f));
 
     engine::Sprite* indicator = add("Loading-1.png", {512.0f, 360.0f});
     indicator->setScale(0.0f, 0.0f);
-    indicator->runAction(act::seq(act::delay(3.0f), act::scaleTo(3.0f, 1.0f)));
-    indicator->runAction(act::repeatForever(act::animate(frames("Loading-", 4), 0.5f)));
+    indicator->runAction(act::seq(act::delay(3.0), act::scaleTo(3.0, 1.0f)));
+    indicator->runAction(act::repeatForever(act::animate(frames("Loading-", 4), 0.5)));
 
     engine::Sprite* boy = add("boy1.png", {1066.6667f, 131.6645f});
-    boy->runAction(act::moveTo(2.0f, {856.7665f, 172.9145f}));
-    boy->runAction(act::repeatForever(act::animate(frames("boy", 10), 0.5f)));
+    boy->runAction(act::moveTo(2.0, {856.7665f, 172.9145f}));
+    boy->runAction(act::repeatForever(act::animate(frames("boy", 10), 0.5)));
 
     engine::Sprite* girl = add("girl1.png", {-266.6667f, 131.6645f});
-    girl->runAction(act::seq(act::delay(2.0f), act::moveTo(2.0f, {180.5526f, 172.9145f})));
-    girl->runAction(act::repeatForever(act::animate(frames("girl", 10), 0.5f)));
+    girl->runAction(act::seq(act::delay(2.0), act::moveTo(2.0, {180.5526f, 172.9145f})));
+    girl->runAction(act::repeatForever(act::animate(frames("girl", 10), 0.5)));
 
     scheduleOnce(
-        "Replace_scene", [this](float dt) { Replace_scene(dt); }, 10.0f);
+        "Replace_scene", [this](float dt) { Replace_scene(dt); }, 10.0);
     sc::registerTouchHandlers(this);
 
     // The keyboard and dispatch switches are already on; a second, idle
@@ -135,7 +135,7 @@ bool Loading_Screen::init() {
     idle.onKeyReleased = [](engine::KeyCode) {};
     engine::EventDispatcher::instance().addKeyboardListener(this, std::move(idle));
 
-    sc::startScaleIn(this, 2.0f);
+    startScaleIn(2.0);  // the scale-in, 2 s after creation
     return true;
 }
 
@@ -164,14 +164,4 @@ void Loading_Screen::onTouchMoved(const engine::Touch& touch) {
 void Loading_Screen::onTouchEnded(const engine::Touch& touch) {
     engine::Vec2 gl = engine::Director::instance().convertToGL(touch.locationInView());
     engine::log("x= %f  y = %f", gl.x, gl.y);
-}
-
-void Loading_Screen::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-void Loading_Screen::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-void Loading_Screen::view_scale(float /*dt*/) {
-    sc::viewScale(this);
 }

@@ -6,9 +6,10 @@
 // ended touch logs its position); the back key asks for the exit dialog.
 #pragma once
 
+#include "app/scene_helpers.h"
 #include "engine/engine.h"
 
-class Loading_Screen : public engine::Layer {
+class Loading_Screen : public ScalingLayer {
 public:
     static engine::Scene* createScene();
     static Loading_Screen* create();
@@ -21,10 +22,6 @@ public:
 
     // Replaces the scene by the main screen (once, 10 s after creation).
     void Replace_scene(float dt);
-    // The scale-in, started 2 s after creation.
-    void delay_5_second(float dt);
-    void getscale_method(float dt);
-    void view_scale(float dt);
 
 private:
     engine::Size win_size;

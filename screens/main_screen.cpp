@@ -17,35 +17,28 @@ Main_Screen* Main_Screen::create() {
 }
 
 bool Main_Screen::init() {
-    if (!engine::Layer::init()) return false;
-    setAnchorPoint({0.5f, 1.0f});
-    Enable_Keyback();
+    if (!initSceneLayer()) return false;
     scheduleOnce(
-        "Moreapp", [this](float dt) { Moreapp(dt); }, 1.0f);
-    sc::registerTouchHandlers(this);
+        "Moreapp", [this](float dt) { Moreapp(dt); }, 1.0);
 
     Mainscreen_setting = Baby_setting_panel::create();
-    sc::addPanel(this, Mainscreen_setting.get());
-    background = sc::addBackground(this, "main_Screen.jpg", visible_size, centre);
+    addPanel(Mainscreen_setting.get());
+    addBackground("main_Screen.jpg");
 
     title = createSprite(this, "title.png", {362.0f, 546.0f}, 0, 1.0f, 1.0f);
     title->setScale(0.0f);
-    title->runAction(engine::act::easeElasticInOut(engine::act::scaleTo(0.5f, 1.0f), 1.0f));
+    title->runAction(engine::act::easeElasticInOut(engine::act::scaleTo(0.5, 1.0f), 1.0f));
 
     play_button = createSprite(this, "paly_btne.png", {400.0f, 250.0f}, 0, 1.0f, 1.0f);
     play_button->setScale(0.8f);
     // The pulse waits 3, 4 or 5 s, drawn once for this screen.
-    const float wait = 3.0f + static_cast<float>(engine::arc4random() % 3);
+    const double wait = 3.0 + static_cast<double>(engine::arc4random() % 3);
     play_button->runAction(engine::act::repeatForever(
-        engine::act::seq(engine::act::delay(wait), engine::act::scaleTo(0.5f, 0.6f),
-                         engine::act::scaleTo(0.5f, 0.8f))));
+        engine::act::seq(engine::act::delay(wait), engine::act::scaleTo(0.5, 0.6f),
+                         engine::act::scaleTo(0.5, 0.8f))));
 
-    sc::startScaleIn(this);
+    startScaleIn();
     return true;
-}
-
-void Main_Screen::Enable_Keyback() {
-    sc::registerBackKey(this);
 }
 
 // Back asks the host for its exit dialog.
@@ -59,37 +52,11 @@ void Main_Screen::Moreapp(float /*dt*/) {
 
 // A tap on play throws particles, presses the button and fades to the level
 // screen. No delay runs on the background, so this screen never locks.
-bool Main_Screen::onTouchBegan(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    if (sc::isTouchLocked(background)) return true;
-    if (play_button->boundingBox().containsPoint(touch_point)) {
+void Main_Screen::onTap() {
+    if (isHit(play_button)) {
         setParticle(this, play_button->position());
         play_button->runAction(engine::act::seq(
-            engine::act::scaleTo(0.1f, 0.6f), engine::act::scaleTo(0.1f, 0.8f),
+            engine::act::scaleTo(0.1, 0.6f), engine::act::scaleTo(0.1, 0.8f),
             engine::act::call([] { sc::replaceWithFade(Level_screen::createScene()); })));
     }
-    return true;
-}
-
-void Main_Screen::onTouchMoved(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-}
-
-void Main_Screen::onTouchEnded(const engine::Touch& touch) {
-    touch_point = sc::touchPoint(this, touch);
-    sc::logTouchEnded(touch_point);
-}
-
-void Main_Screen::onTouchCancelled(const engine::Touch& /*touch*/) {
-    sc::logTouchCancelled();
-}
-
-void Main_Screen::delay_5_second(float /*dt*/) {
-    sc::delay5Second(this);
-}
-void Main_Screen::getscale_method(float /*dt*/) {
-    sc::getscaleMethod(this);
-}
-void Main_Screen::view_scale(float /*dt*/) {
-    sc::viewScale(this);
 }

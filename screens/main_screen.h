@@ -6,33 +6,25 @@
 // its exit dialog.
 #pragma once
 
+#include "app/scene_helpers.h"
 #include "engine/engine.h"
 
-class Main_Screen : public engine::Layer {
+class Main_Screen : public SceneLayer {
 public:
     static engine::Scene* createScene();
     static Main_Screen* create();
     bool init() override;
 
-    void Enable_Keyback();
     void onKeyReleased(engine::KeyCode code) override;
-    bool onTouchBegan(const engine::Touch& touch) override;
-    void onTouchMoved(const engine::Touch& touch) override;
-    void onTouchEnded(const engine::Touch& touch) override;
-    void onTouchCancelled(const engine::Touch& touch) override;
 
     // Asks the host for its more-games page (once, 1 s after creation).
     void Moreapp(float dt);
-    // The scale-in.
-    void delay_5_second(float dt);
-    void getscale_method(float dt);
-    void view_scale(float dt);
+
+protected:
+    // The play button.
+    void onTap() override;
 
 private:
-    engine::Vec2 touch_point;
-    engine::Size visible_size;
-    engine::Vec2 centre;
-    engine::Sprite* background = nullptr;
     engine::Sprite* title = nullptr;
     engine::Sprite* play_button = nullptr;
 };

@@ -86,8 +86,8 @@ bool Rate_Us_Popup_screen::init() {
 
     // The rate button breathes for ever.
     elements[kRateIndex]->runAction(engine::act::repeatForever(
-        engine::act::seq(engine::act::scaleTo(0.8f, 0.7f * sx, 0.7f * sy),
-                         engine::act::scaleTo(0.8f, 0.75f * sx, 0.75f * sy))));
+        engine::act::seq(engine::act::scaleTo(0.8, 0.7f * sx, 0.7f * sy),
+                         engine::act::scaleTo(0.8, 0.75f * sx, 0.75f * sy))));
 
     sc::registerTouchHandlers(this);
     setKeyboardEnabled(true);
@@ -106,7 +106,7 @@ void Rate_Us_Popup_screen::rate_TouchMethod(engine::MenuItem* /*sender*/) {
     for (engine::Node* element : elements) {
         if (element) {
             element->runAction(
-                engine::act::seq(engine::act::delay(1.0f), engine::act::place(kAwayAfterRate)));
+                engine::act::seq(engine::act::delay(1.0), engine::act::place(kAwayAfterRate)));
         }
     }
 }

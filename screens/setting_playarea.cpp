@@ -9,14 +9,14 @@ namespace {
 const PanelConfig kPlayareaPanel{
     {
         {1, "Setting_Setting.png", PanelReaction::Toggle, {}, false},
-        {2, "Setting_Menu.png", PanelReaction::ToLevelScreen, {{0.9f, 0.2f}, {1.0f, 0.2f}}, false},
-        {3, "", PanelReaction::Sound, {{0.9f, 0.2f}, {1.0f, 0.2f}}, false},
+        {2, "Setting_Menu.png", PanelReaction::ToLevelScreen, {{0.9f, 0.2}, {1.0f, 0.2}}, false},
+        {3, "", PanelReaction::Sound, {{0.9f, 0.2}, {1.0f, 0.2}}, false},
         {4,
          "Setting_More.png",
          PanelReaction::MoreGames,
-         {{0.5f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.2f}},
+         {{0.5f, 0.3}, {1.0f, 0.3}, {1.0f, 0.2}},
          false},
-        {5, "Setting_Share.png", PanelReaction::Share, {{0.5f, 0.2f}, {1.0f, 0.2f}}, false},
+        {5, "Setting_Share.png", PanelReaction::Share, {{0.5f, 0.2}, {1.0f, 0.2}}, false},
     },
     {2, 3, 5, 4, 1},
     {100.0f, 100.0f},

@@ -15,7 +15,7 @@ constexpr const char* kTapSound = "Tap.mp3";
 const PanelEntry kParentsCornerEntry{SettingsPanel::kParentsCornerTag,
                                      "Setting_Setting.png",
                                      PanelReaction::ParentsCorner,
-                                     {{0.7f, 0.2f}, {1.0f, 0.2f}},
+                                     {{0.7f, 0.2}, {1.0f, 0.2}},
                                      false};
 constexpr float kParentsCornerScale = 0.6f;
 
@@ -94,7 +94,7 @@ void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
     if (tag < 1 || tag > last_tag_) return;
     panel_desable(0.0f);
     scheduleOnce(
-        "panel_enable", [this](float dt) { panel_enable(dt); }, 1.0f);
+        "panel_enable", [this](float dt) { panel_enable(dt); }, 1.0);
     playSound(kTapSound);
 
     const PanelEntry& entry =
@@ -108,7 +108,7 @@ void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
             break;
         case PanelReaction::ToLevelScreen:
             scheduleOnce(
-                "goto_levelScreen", [this](float dt) { leaveToLevelScreen(dt); }, 0.5f);
+                "goto_levelScreen", [this](float dt) { leaveToLevelScreen(dt); }, 0.5);
             break;
         case PanelReaction::RateUs:
             engine::log("RATE US");
@@ -147,15 +147,15 @@ void SettingsPanel::toggleOpen(engine::MenuItem* settingsButton) {
     open_ = !open_;
     const float direction = open_ ? 1.0f : -1.0f;
     if (config_->rotateToggle) {
-        settingsButton->runAction(engine::act::rotateBy(0.5f, 180.0f * direction));
+        settingsButton->runAction(engine::act::rotateBy(0.5, 180.0f * direction));
     }
     const float sy = panelFactors().sy;
     for (int i = 1; i <= last_tag_; ++i) {
         if (!menus_[i]) continue;
-        const float seconds = 0.5f + static_cast<float>(i - 1) * 0.2f;
+        const double seconds = 0.5 + static_cast<double>(i - 1) * 0.2;
         const engine::Vec2 offset{0.0f, -static_cast<float>(i - 1) * 100.0f * sy * direction};
         menus_[i]->runAction(
-            engine::act::seq(engine::act::delay(0.0f),
+            engine::act::seq(engine::act::delay(0.0),
                              engine::act::easeBackOut(engine::act::moveBy(seconds, offset))));
     }
 }

@@ -27,7 +27,7 @@ enum class PanelReaction { Toggle, ToLevelScreen, RateUs, Sound, MoreGames, Shar
 // One step of a press animation: scale to factor * s over `seconds`.
 struct PanelPressStep {
     float factor;
-    float seconds;
+    double seconds;
 };
 
 // One button of a panel. `tag` is also its index in the slide order (1..5).

@@ -439,26 +439,26 @@ float backOut(float t) {
 
 namespace act {
 
-ActionPtr moveTo(float d, Vec2 to) {
-    return std::make_unique<MoveTo>(decimalValue(d), to);
+ActionPtr moveTo(double d, Vec2 to) {
+    return std::make_unique<MoveTo>(d, to);
 }
-ActionPtr moveBy(float d, Vec2 delta) {
-    return std::make_unique<MoveBy>(decimalValue(d), delta);
+ActionPtr moveBy(double d, Vec2 delta) {
+    return std::make_unique<MoveBy>(d, delta);
 }
-ActionPtr scaleTo(float d, float s) {
-    return std::make_unique<ScaleTo>(decimalValue(d), s, s);
+ActionPtr scaleTo(double d, float s) {
+    return std::make_unique<ScaleTo>(d, s, s);
 }
-ActionPtr scaleTo(float d, float sx, float sy) {
-    return std::make_unique<ScaleTo>(decimalValue(d), sx, sy);
+ActionPtr scaleTo(double d, float sx, float sy) {
+    return std::make_unique<ScaleTo>(d, sx, sy);
 }
-ActionPtr rotateTo(float d, float degrees) {
-    return std::make_unique<RotateTo>(decimalValue(d), degrees);
+ActionPtr rotateTo(double d, float degrees) {
+    return std::make_unique<RotateTo>(d, degrees);
 }
-ActionPtr rotateBy(float d, float degrees) {
-    return std::make_unique<RotateBy>(decimalValue(d), degrees);
+ActionPtr rotateBy(double d, float degrees) {
+    return std::make_unique<RotateBy>(d, degrees);
 }
-ActionPtr delay(float d) {
-    return std::make_unique<Delay>(decimalValue(d));
+ActionPtr delay(double d) {
+    return std::make_unique<Delay>(d);
 }
 ActionPtr hide() {
     return std::make_unique<Visibility>(false);
@@ -491,8 +491,8 @@ ActionPtr repeatForever(ActionPtr action) {
     return std::make_unique<RepeatForever>(std::move(action));
 }
 
-ActionPtr animate(std::vector<std::string> frames, float perFrame) {
-    return std::make_unique<Animate>(std::move(frames), decimalValue(perFrame));
+ActionPtr animate(std::vector<std::string> frames, double perFrame) {
+    return std::make_unique<Animate>(std::move(frames), perFrame);
 }
 
 ActionPtr easeElasticIn(ActionPtr action, float period) {

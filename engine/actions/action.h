@@ -71,15 +71,16 @@ float elasticInOut(float t, float period);
 float backOut(float t);
 }  // namespace ease
 
-// Factories. Every returned action is fresh and unstarted.
+// Factories. Every returned action is fresh and unstarted. Durations are in
+// seconds.
 namespace act {
-ActionPtr moveTo(float d, Vec2 to);
-ActionPtr moveBy(float d, Vec2 delta);
-ActionPtr scaleTo(float d, float s);
-ActionPtr scaleTo(float d, float sx, float sy);
-ActionPtr rotateTo(float d, float degrees);
-ActionPtr rotateBy(float d, float degrees);
-ActionPtr delay(float d);
+ActionPtr moveTo(double d, Vec2 to);
+ActionPtr moveBy(double d, Vec2 delta);
+ActionPtr scaleTo(double d, float s);
+ActionPtr scaleTo(double d, float sx, float sy);
+ActionPtr rotateTo(double d, float degrees);
+ActionPtr rotateBy(double d, float degrees);
+ActionPtr delay(double d);
 ActionPtr hide();
 ActionPtr show();
 // Moves the target at once.
@@ -97,7 +98,7 @@ ActionPtr seq(A&&... a) {
 // Restarts the action for ever; never done.
 ActionPtr repeatForever(ActionPtr action);
 // Shows each image in turn on the target sprite, `perFrame` seconds each.
-ActionPtr animate(std::vector<std::string> frames, float perFrame);
+ActionPtr animate(std::vector<std::string> frames, double perFrame);
 ActionPtr easeElasticIn(ActionPtr action, float period = 0.3f);
 ActionPtr easeElasticOut(ActionPtr action, float period = 0.3f);
 ActionPtr easeElasticInOut(ActionPtr action, float period = 0.3f);

@@ -1,5 +1,5 @@
 // engine/core/deferred_list.h - a list whose items are removed by marking them
-// dead, shared by the action manager, the scheduler and the event dispatcher.
+// dead, shared by the scheduler and the event dispatcher.
 //
 // Removing from a list while a pass walks it would move items under the
 // walker's feet, and freeing an item (an action, a timer, a listener) may run

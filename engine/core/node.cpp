@@ -2,6 +2,7 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -147,21 +148,25 @@ bool Node::init() {
 }
 
 void Node::addChild(Node* child, int z, int tag) {
+    assert(child && "addChild: null child");
     if (!child) {
         log("addChild: the child is null; nothing added");
         return;
     }
+    assert(!child->parent_ && "addChild: the child already has a parent");
     if (child->parent_) {
         log("addChild: the child already has a parent; nothing added");
         return;
     }
-    for (const Node* up = this; up; up = up->parent_) {
-        if (up == child) {
-            log("addChild: a node cannot become its own descendant; nothing added");
-            return;
-        }
+    bool cycle = false;
+    for (const Node* up = this; up && !cycle; up = up->parent_) cycle = up == child;
+    assert(!cycle && "addChild: a node cannot become its own descendant");
+    if (cycle) {
+        log("addChild: a node cannot become its own descendant; nothing added");
+        return;
     }
     NodePtr owned = child->weak_from_this().lock();
+    assert(owned && "addChild: the child was not made by createNode");
     if (!owned) {
         log("addChild: the child was not created by the engine; nothing added");
         return;
@@ -286,7 +291,7 @@ void Node::stopAllActions() {
 }
 
 void Node::stopAction(ActionHandle action) {
-    ActionManager::instance().remove(action);
+    ActionManager::instance().remove(this, action);
 }
 
 int Node::numberOfRunningActions() const {
@@ -295,12 +300,12 @@ int Node::numberOfRunningActions() const {
 
 // --- scheduling ---------------------------------------------------------------
 
-void Node::schedule(const std::string& key, TimerFn fn, float interval, int repeat, float delay) {
+void Node::schedule(const std::string& key, TimerFn fn, double interval, int repeat, double delay) {
     Scheduler::instance().schedule(this, key, std::move(fn), interval, repeat, delay);
 }
 
-void Node::scheduleOnce(const std::string& key, TimerFn fn, float delay) {
-    Scheduler::instance().schedule(this, key, std::move(fn), 0.0f, 0, delay);
+void Node::scheduleOnce(const std::string& key, TimerFn fn, double delay) {
+    Scheduler::instance().schedule(this, key, std::move(fn), 0.0, 0, delay);
 }
 
 void Node::unschedule(const std::string& key) {

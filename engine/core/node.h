@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -50,21 +49,24 @@ private:
     std::weak_ptr<Node> ref_;
 };
 
-// A handle to a started action, safe to keep after the action ends: every
-// start gets a new generation number and the handle matches only its own,
-// so a stale handle never reaches an action started later in its place.
+// A handle to a started action: the slot the action holds in the action
+// manager's table and the generation of that slot when it started. A slot
+// goes to a new action only after its old one has ended, and then with the
+// next generation, so a stale handle never reaches the action started in its
+// place. Safe to keep after the action or its node has gone.
 class ActionHandle {
 public:
     ActionHandle() = default;
-    explicit ActionHandle(uint64_t generation) : generation_(generation) {}
     // The action while it runs, or nullptr once it has ended or was stopped.
     Action* get() const;
     explicit operator bool() const { return get() != nullptr; }
-    // 0 for a handle that names no action.
-    uint64_t id() const { return generation_; }
 
 private:
-    uint64_t generation_ = 0;
+    friend class ActionManager;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    ActionHandle(uint32_t slot, uint32_t generation) : slot_(slot), generation_(generation) {}
+    uint32_t slot_ = kNoSlot;
+    uint32_t generation_ = 0;
 };
 
 // Scheduled callback: receives the elapsed frame time in seconds.
@@ -156,7 +158,8 @@ public:
     // tick. Returns a handle to it (an empty one for null).
     ActionHandle runAction(ActionPtr action);
     void stopAllActions();
-    // Stops the action if it still runs; a stale handle does nothing.
+    // Stops the action `action` names if it still runs on this node. A stale
+    // handle, or a handle to another node's action, does nothing.
     void stopAction(ActionHandle action);
     // Actions started and not yet finished.
     int numberOfRunningActions() const;
@@ -165,10 +168,10 @@ public:
     // Runs `fn` every `interval` seconds (0: every frame), `repeat` extra
     // times after the first (kRepeatForever: no end), first after `delay`.
     // Keys are per node; scheduling an existing key updates its interval.
-    void schedule(const std::string& key, TimerFn fn, float interval = 0.0f,
-                  int repeat = kRepeatForever, float delay = 0.0f);
+    void schedule(const std::string& key, TimerFn fn, double interval = 0.0,
+                  int repeat = kRepeatForever, double delay = 0.0);
     // Runs `fn` once, `delay` seconds from now; 0 means on the next frame.
-    void scheduleOnce(const std::string& key, TimerFn fn, float delay);
+    void scheduleOnce(const std::string& key, TimerFn fn, double delay);
     // Safe to call from inside the callback itself.
     void unschedule(const std::string& key);
     void unscheduleAll();
@@ -195,6 +198,7 @@ public:
 
 private:
     friend class Director;
+    friend class ActionManager;
     void setRunningRecursive(bool running);
     void sortChildren() const;
 
@@ -215,6 +219,7 @@ private:
     int tag_ = kNoTag;
     std::string name_;
     bool running_ = false;
+    int runningActions_ = 0;  // kept by the action manager
 };
 
 // Holds new nodes until the end of the frame, so that a node that is created
@@ -223,14 +228,14 @@ void autorelease(NodePtr node);
 // Frees the pool's nodes nobody adopted. The director calls it every frame.
 void drainAutoreleasePool();
 
-// Allocates a zero-filled T, constructs it, runs init(), and autoreleases it.
-// Returns nullptr (and frees the object) when init() fails or memory runs out.
+// Creates a value-initialised T (members without an initialiser in a class
+// without a constructor of its own start at zero), runs init(), and
+// autoreleases it. Returns nullptr (and frees the object) when init() fails or
+// memory runs out.
 template <class T, class... Args>
 T* createNode(Args&&... args) {
-    void* mem = ::operator new(sizeof(T), std::nothrow);
-    if (!mem) return nullptr;
-    std::memset(mem, 0, sizeof(T));
-    T* obj = new (mem) T(std::forward<Args>(args)...);
+    T* obj = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!obj) return nullptr;
     std::shared_ptr<T> owner(obj);
     if (!obj->init()) return nullptr;
     autorelease(owner);

@@ -74,14 +74,14 @@ public:
     // View pixels (origin top left) -> design space (origin bottom left).
     Vec2 convertToGL(Vec2 viewPoint) const { return view_.viewToDesign(viewPoint); }
 
-    // Runs one frame of `dt` seconds (steps 1 to 4 above).
+    // Runs one frame of `dt` seconds: scene change, tick, draw, free (above).
     void stepFrame(double dt);
     // Game clock: seconds of frames run so far (also while paused).
     double time() const { return time_; }
     uint64_t frameCount() const { return frames_; }
     FrameInfo frameInfo() const;
 
-    // Called by step 3 to draw. installPlatform (engine/platform/platform.h)
+    // Called by the frame to draw. installPlatform (engine/platform/platform.h)
     // sets it to the backend's drawFrame; tests set their own.
     using DrawHook = std::function<void(const FrameInfo&)>;
     void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }

@@ -3,6 +3,7 @@
 #include "engine/events/events.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 #include "engine/core/scene.h"
@@ -43,31 +44,30 @@ EventDispatcher& EventDispatcher::instance() {
     return *dispatcher;
 }
 
-int EventDispatcher::addTouchListener(Node* owner, TouchListener listener) {
+int EventDispatcher::add(Node* owner, std::shared_ptr<Entry> entry, const char* caller) {
+    assert(owner && "a listener needs a node to belong to");
     if (!owner) {
-        log("addTouchListener: no node to bind the listener to; not added");
+        log("%s: no node to bind the listener to; not added", caller);
         return 0;
     }
+    entry->id = nextId_++;
+    entry->owner = owner;
+    const int id = entry->id;
+    entries_.push_back(std::move(entry));
+    return id;
+}
+
+int EventDispatcher::addTouchListener(Node* owner, TouchListener listener) {
     auto e = std::make_shared<Entry>();
-    e->id = nextId_++;
-    e->owner = owner;
     e->isTouch = true;
     e->touch = std::move(listener);
-    entries_.push_back(e);
-    return e->id;
+    return add(owner, std::move(e), "addTouchListener");
 }
 
 int EventDispatcher::addKeyboardListener(Node* owner, KeyboardListener listener) {
-    if (!owner) {
-        log("addKeyboardListener: no node to bind the listener to; not added");
-        return 0;
-    }
     auto e = std::make_shared<Entry>();
-    e->id = nextId_++;
-    e->owner = owner;
     e->keys = std::move(listener);
-    entries_.push_back(e);
-    return e->id;
+    return add(owner, std::move(e), "addKeyboardListener");
 }
 
 bool EventDispatcher::EntryIsDead::operator()(const std::shared_ptr<Entry>& e) const {
@@ -178,8 +178,9 @@ void EventDispatcher::cancelActiveTouch() {
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-    // Keys wait while a transition runs, as touches do: the incoming scene is
-    // already running but must not start another scene change midway.
+    // Keys are dropped while a transition runs, as touches are: the incoming
+    // scene is already running but must not start another scene change
+    // midway, and a key pressed during the fade is not delivered later.
     if (!enabled_ || Director::instance().isInTransition()) return;
     for (const auto& e : inPriorityOrder(false)) {
         if (!e->live()) continue;

@@ -89,7 +89,8 @@ public:
     // Entry points of the input backends. `viewLocation` is in view pixels;
     // the director converts it to GL. Touches are dropped while a transition
     // runs or dispatch is off; a touch that began is always closed (ended or
-    // cancelled go to the listeners that claimed it).
+    // cancelled go to the listeners that claimed it). Keys are dropped in the
+    // same cases.
     void dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id = 0);
     void dispatchKey(KeyCode code, bool pressed);
     // Closes the touch in progress, if any: its claiming listeners get their
@@ -106,6 +107,8 @@ private:
         bool operator()(const std::shared_ptr<Entry>& e) const;
     };
     using EntryList = DeferredList<std::shared_ptr<Entry>, EntryIsDead>;
+    // Binds `entry` to `owner` and registers it; `caller` names the refusal.
+    int add(Node* owner, std::shared_ptr<Entry> entry, const char* caller);
     // Marks the listeners that match dead and drops them from both lists.
     template <class Match>
     void removeMatching(Match match);

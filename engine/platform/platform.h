@@ -106,7 +106,7 @@ public:
     virtual void toggleFullScreen() = 0;
 
     // --- drawing and text ---
-    // Draws one frame of the director (called by its frame, step 3).
+    // Draws one frame of the director (called from the frame's draw).
     virtual void drawFrame(const FrameInfo& frame) = 0;
     // The text measurer of labels and of the backend's own text; null for
     // estimated sizes. Owned by the platform.

@@ -2,8 +2,10 @@
 #include "engine/scheduler/scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/director/director.h"
+#include "engine/system/log.h"
 
 namespace engine {
 
@@ -20,10 +22,16 @@ Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) co
     return nullptr;
 }
 
-void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float interval,
-                         int repeat, float delay) {
-    if (!target || !fn) return;
-    const double every = std::max(0.0, decimalValue(interval));
+void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, double interval,
+                         int repeat, double delay) {
+    assert(target && "schedule: null target");
+    assert(fn && "schedule: null callback");
+    if (!target) return;
+    if (!fn) {
+        log("schedule: no callback for \"%s\"; nothing scheduled", key.c_str());
+        return;
+    }
+    const double every = std::max(0.0, interval);
     if (Timer* existing = find(target, key)) {
         // Same key: the timer keeps its progress and takes the new settings.
         existing->fn = std::move(fn);
@@ -36,7 +44,7 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerFn fn, float
     t->key = key;
     t->fn = std::move(fn);
     t->interval = every;
-    t->delay = std::max(0.0, decimalValue(delay));
+    t->delay = std::max(0.0, delay);
     t->elapsed = 0.0;
     t->repeat = repeat;
     t->started = t->delay <= 0.0;

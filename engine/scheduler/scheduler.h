@@ -20,8 +20,9 @@ class Scheduler {
 public:
     static Scheduler& instance();
 
-    void schedule(Node* target, const std::string& key, TimerFn fn, float interval, int repeat,
-                  float delay);
+    // `interval` and `delay` in seconds.
+    void schedule(Node* target, const std::string& key, TimerFn fn, double interval, int repeat,
+                  double delay);
     void unschedule(const Node* target, const std::string& key);
     void unscheduleAllFor(const Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;

@@ -9,22 +9,19 @@
 namespace {
 
 using namespace engine;
-using enginetest::EngineTest;
 
-class ActionTest : public EngineTest {
+class ActionTest : public enginetest::RunningLayerTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        layer_ = runningLayer();
+        RunningLayerTest::SetUp();
         node_ = Node::create();
         layer_->addChild(node_);
     }
-    Layer* layer_ = nullptr;
     Node* node_ = nullptr;
 };
 
 struct DurationCase {
-    float seconds;
+    double seconds;
     int framesToEnd;
 };
 
@@ -41,9 +38,9 @@ TEST_P(ActionEndTest, EndsOnTheFrameAtStartPlusDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, ActionEndTest,
-                         ::testing::Values(DurationCase{0.2f, 12}, DurationCase{0.5f, 30},
-                                           DurationCase{0.8f, 48}, DurationCase{1.0f, 60},
-                                           DurationCase{13.0f, 780},
+                         ::testing::Values(DurationCase{0.2, 12}, DurationCase{0.5, 30},
+                                           DurationCase{0.8, 48}, DurationCase{1.0, 60},
+                                           DurationCase{13.0, 780},
                                            // Whole frames computed in float lie a
                                            // float step above the frame boundary.
                                            DurationCase{1.0f / 60, 1}, DurationCase{1.0f / 30, 2},
@@ -51,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Durations, ActionEndTest,
                                            DurationCase{1.0f / 12 * 7, 35}));
 
 TEST_F(ActionTest, FreshActionCountsAndFirstMovesOnTheNextFrame) {
-    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::moveBy(1.0, {60, 0}));
     EXPECT_EQ(node_->numberOfRunningActions(), 1);
     EXPECT_EQ(node_->position().x, 0.0f);
     frames(1);
@@ -62,7 +59,7 @@ TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
     node_->scheduleOnce(
         "start",
         [this](float) {
-            node_->runAction(act::moveBy(1.0f, {60, 0}));
+            node_->runAction(act::moveBy(1.0, {60, 0}));
         },
         0.0f);
     frames(1);  // the timer runs and starts the move
@@ -74,8 +71,8 @@ TEST_F(ActionTest, ActionStartedDuringTheTickWaitsForTheNextFrame) {
 TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
     std::vector<std::string> seen;
     auto note = [&seen](std::string s) { return act::call([&seen, s] { seen.push_back(s); }); };
-    node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1f), note("c"),
-                              act::moveTo(0.2f, {100, 0}), note("d"), act::place({5, 5}),
+    node_->runAction(act::seq(note("a"), note("b"), act::delay(0.1), note("c"),
+                              act::moveTo(0.2, {100, 0}), note("d"), act::place({5, 5}),
                               note("e")));
     frames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
@@ -91,7 +88,7 @@ TEST_F(ActionTest, SequenceRunsCallbacksInOrderAndCarriesLeftoverTime) {
 }
 
 TEST_F(ActionTest, ChainedMovesDoNotDrift) {
-    node_->runAction(act::seq(act::moveTo(0.2f, {100, 0}), act::moveTo(0.2f, {100, 100})));
+    node_->runAction(act::seq(act::moveTo(0.2, {100, 0}), act::moveTo(0.2, {100, 100})));
     frames(12);
     EXPECT_EQ(node_->position(), Vec2(100, 0));
     frames(6);
@@ -102,8 +99,8 @@ TEST_F(ActionTest, ChainedMovesDoNotDrift) {
 }
 
 TEST_F(ActionTest, LaterActionOnTheSamePropertyPrevails) {
-    node_->runAction(act::moveTo(1.0f, {600, 0}));
-    node_->runAction(act::moveTo(1.0f, {0, 600}));
+    node_->runAction(act::moveTo(1.0, {600, 0}));
+    node_->runAction(act::moveTo(1.0, {0, 600}));
     for (int i = 1; i <= 60; ++i) {
         frames(1);
         ASSERT_EQ(node_->position().x, 0.0f) << "frame " << i;
@@ -114,7 +111,7 @@ TEST_F(ActionTest, LaterActionOnTheSamePropertyPrevails) {
 TEST_F(ActionTest, RepeatForeverCarriesTimeIntoTheNextRound) {
     int rounds = 0;
     node_->runAction(
-        act::repeatForever(act::seq(act::moveBy(0.1f, {10, 0}), act::call([&] { ++rounds; }))));
+        act::repeatForever(act::seq(act::moveBy(0.1, {10, 0}), act::call([&] { ++rounds; }))));
     frames(60);
     EXPECT_EQ(rounds, 10);
     EXPECT_NEAR(node_->position().x, 100.0f, 1e-3);
@@ -123,7 +120,7 @@ TEST_F(ActionTest, RepeatForeverCarriesTimeIntoTheNextRound) {
 
 // Rounds of a repeat-forever land on whole frames, however many have run.
 struct CycleCase {
-    float itemSeconds;  // each of the two delays of a round
+    double itemSeconds;  // each of the two delays of a round
     int framesPerRound;
     int rounds;
 };
@@ -146,7 +143,7 @@ TEST_P(RepeatDriftTest, EveryRoundEndsOnItsOwnFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, RepeatDriftTest,
-                         ::testing::Values(CycleCase{1.0f, 120, 600}, CycleCase{0.35f, 42, 1000},
+                         ::testing::Values(CycleCase{1.0, 120, 600}, CycleCase{0.35, 42, 1000},
                                            CycleCase{1.0f / 30, 4, 3000}));
 
 // A callback that stops its own action: nothing after it in the chain runs,
@@ -176,7 +173,7 @@ TEST_P(StopFromCallbackTest, NothingAfterTheCallbackRuns) {
     // Inside a repeat: the round is cut short and no new round starts.
     rounds = 0;
     self = node_->runAction(act::repeatForever(act::seq(
-        act::delay(0.05f), act::call(stopper), act::call([&] { ++later; }), act::delay(0.0f))));
+        act::delay(0.05), act::call(stopper), act::call([&] { ++later; }), act::delay(0.0))));
     frames(30);
     EXPECT_EQ(rounds, 1) << c.what;
     EXPECT_EQ(later, 0) << c.what;
@@ -205,8 +202,8 @@ TEST_F(ActionTest, RepeatForeverOfAnInstantActionRunsOncePerFrame) {
 
 TEST_F(ActionTest, VisibilityAndRotation) {
     node_->setRotation(350.0f);
-    node_->runAction(act::seq(act::hide(), act::delay(0.5f), act::show()));
-    node_->runAction(act::rotateTo(0.5f, 10.0f));  // the short way: +20, not -340
+    node_->runAction(act::seq(act::hide(), act::delay(0.5), act::show()));
+    node_->runAction(act::rotateTo(0.5, 10.0f));  // the short way: +20, not -340
     frames(1);
     EXPECT_FALSE(node_->isVisible());
     frames(14);
@@ -215,14 +212,14 @@ TEST_F(ActionTest, VisibilityAndRotation) {
     frames(15);
     EXPECT_TRUE(node_->isVisible());
     EXPECT_EQ(node_->rotation(), 10.0f);
-    node_->runAction(act::rotateBy(0.5f, -180.0f));
+    node_->runAction(act::rotateBy(0.5, -180.0f));
     frames(30);
     EXPECT_NEAR(node_->rotation(), -170.0f, 1e-4);
 }
 
 TEST_F(ActionTest, ScaleToPerAxisAndMirrored) {
     node_->setContentSize({100, 50});
-    node_->runAction(act::scaleTo(0.5f, -1.0f, 0.75f));
+    node_->runAction(act::scaleTo(0.5, -1.0f, 0.75f));
     frames(30);
     EXPECT_EQ(node_->scaleX(), -1.0f);
     EXPECT_EQ(node_->scaleY(), 0.75f);
@@ -233,7 +230,7 @@ TEST_F(ActionTest, ScaleToPerAxisAndMirrored) {
 }
 
 TEST_F(ActionTest, EasingBendsTheMotionAndKeepsTheEnd) {
-    node_->runAction(act::easeBackOut(act::moveTo(1.0f, {100, 0})));
+    node_->runAction(act::easeBackOut(act::moveTo(1.0, {100, 0})));
     frames(30);
     EXPECT_NEAR(node_->position().x, 100.0f * ease::backOut(0.5f), 1e-3);
     EXPECT_GT(node_->position().x, 100.0f);  // back-out overshoots
@@ -250,7 +247,7 @@ TEST_F(ActionTest, EasingSomethingUntimedLeavesItUnchanged) {
 
 TEST_F(ActionTest, ActionsOfANodeOutsideTheRunningTreeWait) {
     NodePtr keep = Node::create()->shared_from_this();
-    keep->runAction(act::moveBy(0.5f, {30, 0}));
+    keep->runAction(act::moveBy(0.5, {30, 0}));
     frames(10);
     EXPECT_EQ(keep->position().x, 0.0f);
     layer_->addChild(keep.get());
@@ -261,8 +258,8 @@ TEST_F(ActionTest, ActionsOfANodeOutsideTheRunningTreeWait) {
 TEST_F(ActionTest, LeavingTheTreeEndsTheActionsOfTheWholeBranch) {
     Node* child = Node::create();
     node_->addChild(child);
-    child->runAction(act::delay(5.0f));
-    node_->runAction(act::delay(5.0f));
+    child->runAction(act::delay(5.0));
+    node_->runAction(act::delay(5.0));
     NodePtr keep = node_->shared_from_this();
     node_->removeFromParent();
     EXPECT_EQ(node_->numberOfRunningActions(), 0);
@@ -280,8 +277,8 @@ TEST_F(ActionTest, CallbackMayStopActionsAndFreeItsOwnNode) {
                                   node_->removeFromParent();  // frees the node
                               }),
                               act::call([] {})));
-    node_->runAction(act::moveBy(1.0f, {100, 0}));
-    other->runAction(act::moveBy(1.0f, {100, 0}));
+    node_->runAction(act::moveBy(1.0, {100, 0}));
+    other->runAction(act::moveBy(1.0, {100, 0}));
     frames(1);
     EXPECT_FALSE(self);
     EXPECT_EQ(other->position().x, 0.0f);  // stopped before its turn in the frame
@@ -307,9 +304,9 @@ protected:
 TEST_P(RelativeOverlapTest, TwoMoveBysSumExactly) {
     const OverlapCase c = GetParam();
     node_->setPosition(657, 657);
-    node_->runAction(maybeEased(act::moveBy(1.3f, {0, -400}), c.eased));
+    node_->runAction(maybeEased(act::moveBy(1.3, {0, -400}), c.eased));
     frames(c.secondStartsAfter);
-    node_->runAction(maybeEased(act::moveBy(1.3f, {30, 400}), c.eased));
+    node_->runAction(maybeEased(act::moveBy(1.3, {30, 400}), c.eased));
     frames(120);
     EXPECT_EQ(node_->numberOfRunningActions(), 0) << c.what;
     EXPECT_EQ(node_->position(), (Vec2{687, 657})) << c.what;
@@ -317,9 +314,9 @@ TEST_P(RelativeOverlapTest, TwoMoveBysSumExactly) {
 
 TEST_P(RelativeOverlapTest, TwoRotateBysSumExactly) {
     const OverlapCase c = GetParam();
-    node_->runAction(maybeEased(act::rotateBy(0.5f, 180.0f), c.eased));
+    node_->runAction(maybeEased(act::rotateBy(0.5, 180.0f), c.eased));
     frames(c.secondStartsAfter / 4);  // within the first's 30 frames
-    node_->runAction(maybeEased(act::rotateBy(0.5f, -90.0f), c.eased));
+    node_->runAction(maybeEased(act::rotateBy(0.5, -90.0f), c.eased));
     frames(60);
     EXPECT_EQ(node_->rotation(), 90.0f) << c.what;
 }
@@ -338,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Overlaps, RelativeOverlapTest,
 
 // Midway, each of two linear moves has added its share of the way.
 TEST_F(ActionTest, OverlappingMoveBysAddTheirSteps) {
-    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::moveBy(1.0, {60, 0}));
     frames(30);
-    node_->runAction(act::moveBy(1.0f, {0, 120}));
+    node_->runAction(act::moveBy(1.0, {0, 120}));
     frames(30);  // first done; second halfway
     EXPECT_FLOAT_EQ(node_->position().x, 60.0f);
     EXPECT_NEAR(node_->position().y, 60.0f, 1e-3);
@@ -349,7 +346,7 @@ TEST_F(ActionTest, OverlappingMoveBysAddTheirSteps) {
 // A move-by also takes along what the game or an absolute action does to
 // the node meanwhile, and stays the plain blend when nothing else moves it.
 TEST_F(ActionTest, MoveByKeepsAMoveMadeByTheGame) {
-    node_->runAction(act::moveBy(1.0f, {60, 0}));
+    node_->runAction(act::moveBy(1.0, {60, 0}));
     frames(30);
     node_->setPosition(node_->position().x, 500);
     frames(30);
@@ -360,13 +357,13 @@ TEST_F(ActionTest, MoveByKeepsAMoveMadeByTheGame) {
 // through the handle leaves a newer action alone, even one whose object
 // takes the old one's place in memory.
 TEST_F(ActionTest, AStaleHandleStopsNothing) {
-    const ActionHandle old = node_->runAction(act::delay(0.1f));
+    const ActionHandle old = node_->runAction(act::delay(0.1));
     EXPECT_TRUE(old);
     frames(6);
     EXPECT_FALSE(old);
     EXPECT_EQ(old.get(), nullptr);
     for (int i = 0; i < 8; ++i) {
-        const ActionHandle fresh = node_->runAction(act::delay(1.0f));
+        const ActionHandle fresh = node_->runAction(act::delay(1.0));
         node_->stopAction(old);
         node_->stopAction(ActionHandle{});
         EXPECT_TRUE(fresh) << i;
@@ -376,14 +373,65 @@ TEST_F(ActionTest, AStaleHandleStopsNothing) {
         EXPECT_EQ(node_->numberOfRunningActions(), 0) << i;
     }
     // Stopped by others (all actions, the node leaving) ends the handle too.
-    const ActionHandle gone = node_->runAction(act::delay(1.0f));
+    const ActionHandle gone = node_->runAction(act::delay(1.0));
     node_->stopAllActions();
     EXPECT_FALSE(gone);
 }
 
+// A handle is bound to the node that ran the action: given to another node
+// it stops nothing, and once its node has gone it stays stale even when its
+// slot goes to an action of another node.
+TEST_F(ActionTest, AHandleStopsOnlyItsOwnNodesAction) {
+    Node* other = Node::create();
+    layer_->addChild(other);
+    const ActionHandle mine = node_->runAction(act::delay(1.0));
+    const ActionHandle theirs = other->runAction(act::delay(1.0));
+    node_->stopAction(theirs);
+    other->stopAction(mine);
+    EXPECT_TRUE(mine);
+    EXPECT_TRUE(theirs);
+    EXPECT_EQ(node_->numberOfRunningActions(), 1);
+    EXPECT_EQ(other->numberOfRunningActions(), 1);
+
+    node_->removeFromParent();
+    frames(1);  // the node is freed with the autorelease pool
+    EXPECT_FALSE(mine);
+    const ActionHandle next = other->runAction(act::delay(1.0));  // takes the freed slot
+    other->stopAction(mine);
+    EXPECT_FALSE(mine);
+    EXPECT_TRUE(next);
+    EXPECT_EQ(other->numberOfRunningActions(), 2);
+    other->stopAction(theirs);
+    EXPECT_FALSE(theirs);
+    EXPECT_TRUE(next);
+}
+
+// Many stops between two frames (the table tidies itself up on the way):
+// every stopped handle goes stale at once, every other one still reaches its
+// action, and the actions started in the freed slots are new ones.
+TEST_F(ActionTest, ManyStopsBetweenFramesKeepEveryHandleRight) {
+    constexpr int kCount = 300;
+    std::vector<ActionHandle> handles;
+    for (int i = 0; i < kCount; ++i) handles.push_back(node_->runAction(act::delay(10.0)));
+    for (int i = 0; i < kCount; i += 2) {
+        node_->stopAction(handles[i]);
+        EXPECT_FALSE(handles[i]) << i;
+    }
+    EXPECT_EQ(node_->numberOfRunningActions(), kCount / 2);
+    for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(handles[i]) << i;
+    std::vector<ActionHandle> fresh;
+    for (int i = 0; i < kCount / 2; ++i) fresh.push_back(node_->runAction(act::delay(10.0)));
+    for (int i = 0; i < kCount; i += 2) EXPECT_FALSE(handles[i]) << i;
+    frames(1);
+    EXPECT_EQ(node_->numberOfRunningActions(), kCount);
+    for (const ActionHandle& h : fresh) node_->stopAction(h);
+    for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(handles[i]) << i;
+    EXPECT_EQ(node_->numberOfRunningActions(), kCount / 2);
+}
+
 TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
-    const ActionHandle move = node_->runAction(act::moveBy(1.0f, {60, 0}));
-    node_->runAction(act::delay(1.0f));
+    const ActionHandle move = node_->runAction(act::moveBy(1.0, {60, 0}));
+    node_->runAction(act::delay(1.0));
     node_->stopAction(move);
     EXPECT_EQ(node_->numberOfRunningActions(), 1);
     frames(10);
@@ -394,8 +442,8 @@ TEST_F(ActionTest, StopActionRemovesOnlyThatAction) {
 TEST_F(ActionTest, AnimateShowsEachFrameInTurnAndIgnoresOtherNodes) {
     Sprite* sprite = Sprite::create("a.png");
     layer_->addChild(sprite);
-    sprite->runAction(act::animate({"a.png", "b.png", "c.png"}, 0.5f));
-    node_->runAction(act::animate({"a.png", "b.png"}, 0.5f));  // not a sprite: ignored
+    sprite->runAction(act::animate({"a.png", "b.png", "c.png"}, 0.5));
+    node_->runAction(act::animate({"a.png", "b.png"}, 0.5));  // not a sprite: ignored
     frames(1);
     EXPECT_EQ(sprite->image(), "a.png");
     frames(29);
@@ -408,7 +456,7 @@ TEST_F(ActionTest, AnimateShowsEachFrameInTurnAndIgnoresOtherNodes) {
 }
 
 TEST_F(ActionTest, ClonesStartFresh) {
-    ActionPtr proto = act::seq(act::moveBy(0.5f, {10, 0}), act::rotateBy(0.5f, 90.0f));
+    ActionPtr proto = act::seq(act::moveBy(0.5, {10, 0}), act::rotateBy(0.5, 90.0f));
     EXPECT_DOUBLE_EQ(proto->duration(), 1.0);
     for (int round = 1; round <= 2; ++round) {
         node_->runAction(proto->clone());

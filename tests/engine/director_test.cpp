@@ -26,7 +26,7 @@ struct BusyScene {
         scene->addChild(layer);
         Node* child = Sprite::create("x.png");
         layer->addChild(child);
-        child->runAction(act::repeatForever(act::rotateBy(1.0f, 90.0f)));
+        child->runAction(act::repeatForever(act::rotateBy(1.0, 90.0f)));
         layer->scheduleOnce(
             "late",
             [ran, l = layer](float) {
@@ -104,12 +104,12 @@ TEST_P(TransitionTest, OldSceneEndsWhenTheTransitionIsOver) {
     oldScene->addChild(spinner);
     director().runWithScene(oldScene);
     frames(1);
-    spinner->runAction(act::rotateBy(10.0f, 600.0f));
+    spinner->runAction(act::rotateBy(10.0, 600.0f));
     // A callback the old scene had pending must not change the scene while
     // the transition takes it away.
     int lateCalls = 0;
     spinner->scheduleOnce(
-        "late", [&](float) { ++lateCalls; }, 0.1f);
+        "late", [&](float) { ++lateCalls; }, 0.1);
     NodeHandle oldHandle(oldScene);
 
     Scene* next = Scene::create();

@@ -85,4 +85,14 @@ protected:
     std::string savedAssets_;
 };
 
+// EngineTest with a running layer to add nodes to.
+class RunningLayerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        layer_ = runningLayer();
+    }
+    engine::Layer* layer_ = nullptr;
+};
+
 }  // namespace enginetest

@@ -7,16 +7,10 @@
 namespace {
 
 using namespace engine;
-using enginetest::EngineTest;
 
 // Records the calls each listener gets as "name:phase".
-class EventTest : public EngineTest {
+class EventTest : public enginetest::RunningLayerTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        layer_ = runningLayer();
-    }
-
     int listen(Node* owner, const std::string& name, bool claim, bool swallow = false) {
         TouchListener l;
         l.swallowTouches = swallow;
@@ -42,7 +36,6 @@ protected:
     }
 
     using Log = std::vector<std::string>;
-    Layer* layer_ = nullptr;
     Log log_;
 };
 

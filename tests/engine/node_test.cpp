@@ -1,4 +1,5 @@
 // Node transforms, bounding boxes, drawing order, ownership and class names.
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -150,20 +151,50 @@ TEST_F(EngineTest, UnadoptedNodesAreFreedAtTheEndOfTheFrame) {
     EXPECT_EQ(Node::liveCount(), withScene);
 }
 
-TEST_F(EngineTest, BadChildrenAreRefusedWithALogLine) {
-    enginetest::TraceCapture trace;
+#ifdef NDEBUG
+constexpr bool kAssertsOn = false;
+#else
+constexpr bool kAssertsOn = true;
+#endif
+
+// A child the tree cannot take is a programmer's error: a debug build stops
+// at an assert; a release build refuses it with one log line and leaves both
+// trees as they were.
+struct BadChildCase {
+    const char* what;
+    void (*add)(Node* parent, Node* child);  // `child` is already parent's child
+};
+
+class BadChildTest : public EngineTest, public ::testing::WithParamInterface<BadChildCase> {};
+
+TEST_P(BadChildTest, IsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Node* parent = Node::create();
     Node* child = Node::create();
     parent->addChild(child);
-    parent->addChild(nullptr);
-    Node::create()->addChild(child);  // already has a parent
-    child->addChild(parent);          // would make a cycle
-    Node stackNode;                   // not owned by the engine
-    parent->addChild(&stackNode);
+    enginetest::TraceCapture trace;
+    EXPECT_DEBUG_DEATH(GetParam().add(parent, child), "addChild");
     EXPECT_EQ(parent->children().size(), 1u);
     EXPECT_EQ(child->children().size(), 0u);
-    EXPECT_EQ(trace.logs().size(), 4u);
+    EXPECT_EQ(trace.logs().size(), kAssertsOn ? 0u : 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, BadChildTest,
+    ::testing::Values(
+        BadChildCase{"null", [](Node* parent, Node*) { parent->addChild(nullptr); }},
+        BadChildCase{"added twice", [](Node*, Node* child) { Node::create()->addChild(child); }},
+        BadChildCase{"own ancestor", [](Node* parent, Node* child) { child->addChild(parent); }},
+        BadChildCase{"not made by createNode",
+                     [](Node* parent, Node*) {
+                         Node stackNode;
+                         parent->addChild(&stackNode);
+                     }}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 TEST_F(EngineTest, EnteringAndLeavingTheTreeReachesEveryDescendant) {
     Layer* layer = runningLayer();
@@ -193,9 +224,9 @@ TEST_F(EngineTest, LayerClassNameIsTheDynamicTypeOfGameLayers) {
     EXPECT_EQ(scene->layerClassName(), "Level_like_screen");
 }
 
-TEST_F(EngineTest, CreateNodeZeroFillsAndFailsCleanly) {
+TEST_F(EngineTest, CreateNodeValueInitialisesAndFailsCleanly) {
     struct Probe : Layer {
-        int counter;  // left uninitialised by the constructor on purpose
+        int counter;  // no initialiser: value-initialisation makes it 0
         bool fail;
         bool init() override { return Layer::init() && !fail; }
     };

@@ -7,21 +7,13 @@
 namespace {
 
 using namespace engine;
-using enginetest::EngineTest;
 
-class SchedulerTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        layer_ = runningLayer();
-    }
-    Layer* layer_ = nullptr;
-};
+using SchedulerTest = enginetest::RunningLayerTest;
 
 TEST_F(SchedulerTest, DelayZeroFiresOnceOnTheNextFramesTick) {
     int calls = 0;
     layer_->scheduleOnce(
-        "once", [&](float) { ++calls; }, 0.0f);
+        "once", [&](float) { ++calls; }, 0.0);
     EXPECT_TRUE(layer_->isScheduled("once"));
     EXPECT_EQ(calls, 0);
     frames(1);
@@ -32,7 +24,7 @@ TEST_F(SchedulerTest, DelayZeroFiresOnceOnTheNextFramesTick) {
 }
 
 struct OnceCase {
-    float delay;
+    double delay;
     int frame;  // the frame (counted from scheduling) on which it fires
 };
 
@@ -51,10 +43,10 @@ TEST_P(DelayedOnceTest, FiresOnTheFrameAtScheduleTimePlusDelay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, DelayedOnceTest,
-                         ::testing::Values(OnceCase{0.0f, 1}, OnceCase{0.2f, 12},
-                                           OnceCase{1.0f, 60}, OnceCase{2.0f, 120},
-                                           OnceCase{10.0f, 600}, OnceCase{1.0f / 60, 1},
-                                           OnceCase{1.0f / 30, 2}, OnceCase{1.0f / 3, 20}));
+                         ::testing::Values(OnceCase{0.0, 1}, OnceCase{0.2, 12}, OnceCase{1.0, 60},
+                                           OnceCase{2.0, 120}, OnceCase{10.0, 600},
+                                           OnceCase{1.0f / 60, 1}, OnceCase{1.0f / 30, 2},
+                                           OnceCase{1.0f / 3, 20}));
 
 // A long frame fires an interval timer once, never in a burst: it gets the
 // whole time since it last fired, keeps what is left of one interval, and
@@ -71,7 +63,7 @@ TEST_P(LongFrameTest, FiresOnceAndDropsTheBacklog) {
     const LongFrameCase c = GetParam();
     std::vector<float> fired;
     layer_->schedule(
-        "tick", [&](float dt) { fired.push_back(dt); }, 0.1f);
+        "tick", [&](float dt) { fired.push_back(dt); }, 0.1);
     director().stepFrame(c.seconds);
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_NEAR(fired[0], c.handedOver, 1e-6);
@@ -106,7 +98,7 @@ TEST_F(SchedulerTest, TimerAddedDuringATickFirstRunsOnTheNextTick) {
             seen.push_back("first");
             layer_->schedule("second", [&](float) { seen.push_back("second"); });
         },
-        0.0f);
+        0.0);
     frames(1);
     EXPECT_EQ(seen, std::vector<std::string>{"first"});
     frames(1);
@@ -124,9 +116,9 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleATimerThatWouldRunLaterThisFrame) {
 TEST_F(SchedulerTest, ReschedulingAKeyUpdatesTheOneTimer) {
     int a = 0, b = 0;
     layer_->schedule(
-        "tick", [&](float) { ++a; }, 0.5f);
+        "tick", [&](float) { ++a; }, 0.5);
     layer_->schedule(
-        "tick", [&](float) { ++b; }, 0.25f);
+        "tick", [&](float) { ++b; }, 0.25);
     EXPECT_EQ(Scheduler::instance().size(), 1u);
     frames(60);
     EXPECT_EQ(a, 0);
@@ -137,7 +129,7 @@ TEST_F(SchedulerTest, IntervalWithRepeatFiresRepeatPlusOneTimes) {
     std::vector<int> firedOn;
     int frame = 0;
     layer_->schedule(
-        "r", [&](float) { firedOn.push_back(frame); }, 0.5f, 2, 0.0f);
+        "r", [&](float) { firedOn.push_back(frame); }, 0.5, 2, 0.0);
     for (frame = 1; frame <= 200; ++frame) frames(1);
     EXPECT_EQ(firedOn, (std::vector<int>{30, 60, 90}));
 }
@@ -167,7 +159,7 @@ TEST_F(SchedulerTest, PauseStopsActionsTimersAndParticlesButNotTheClock) {
     layer_->schedule("t", [&](float) { ++calls; });
     Node* mover = Node::create();
     layer_->addChild(mover);
-    mover->runAction(act::moveBy(1.0f, {60, 0}));
+    mover->runAction(act::moveBy(1.0, {60, 0}));
     ParticleConfig config;
     config.duration = 0.5f;
     auto* particles = ParticleSystem::createWithConfig(config);
