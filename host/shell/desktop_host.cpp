@@ -6,6 +6,7 @@
 #include "app/family_options.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/sdl/window_loop.h"
+#include "engine/platform/keys.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
@@ -407,6 +408,20 @@ void DesktopHost::toggle(Control c) {
     setFamilyOptions(options);
 }
 
+DesktopHost::Control DesktopHost::gateControlFor(SDL_Keycode key) {
+    // Backspace is the back key everywhere else; on the keypad it clears, so
+    // that a grown-up's typo does not close the gate. Escape still cancels.
+    if (key == SDLK_BACKSPACE) return Control::Clear;
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return static_cast<Control>(static_cast<int>(Control::Digit0) + 1 + (key - SDLK_KP_1));
+    if (key == SDLK_KP_0) return Control::Digit0;
+    const engine::KeyCode code = engine::sdl::keyCodeFor(key);
+    if (code == engine::KeyCode::Enter) return Control::Ok;
+    if (const int digit = engine::digitOf(code); digit >= 0)
+        return static_cast<Control>(static_cast<int>(Control::Digit0) + digit);
+    return Control::None;
+}
+
 void DesktopHost::back() {
     switch (card_.kind) {
         case CardKind::FullAd:
@@ -451,6 +466,13 @@ bool DesktopHost::handleEvent(const SDL_Event& e, const std::function<Vec2(Vec2)
                 move(mouseAt(e.motion.x, e.motion.y));
             return true;
         case SDL_KEYUP:
+            // A key acts as it comes up, as a button does when released.
+            if (card_.kind == CardKind::Gate) {
+                if (const Control c = gateControlFor(e.key.keysym.sym); c != Control::None) {
+                    activate(c);
+                    return true;
+                }
+            }
             // The window's own key map says which keys are the back key.
             if (engine::sdl::keyCodeFor(e.key.keysym.sym) == engine::KeyCode::Back) back();
             return true;

@@ -20,6 +20,9 @@
 //                 the settings store as soon as it is switched.
 // The gate asks a grown-up to type the sum of two numbers written in words
 // (a new one each time) on its keypad and press OK; a wrong answer closes it.
+// The keyboard types on the keypad too: the digit keys (top row and number
+// pad) as the digit buttons, Enter as OK and Backspace as Clear (on the gate
+// only; Escape and the phone's back key cancel it, as everywhere).
 // A child hears "ask a grown-up" (kGateVoice, when the assets have it).
 // Promises:
 // - At most one card is shown at a time; further requests wait in order (a
@@ -56,6 +59,9 @@ namespace tovimo::shell {
 inline constexpr double kAdCloseDelay = 3.0;
 // The banner strip: the bottom tenth that a scale factor of 0.9 leaves free.
 inline constexpr engine::Rect kBannerRect{0, 0, 1024, 76.8f};
+// The gate's seed in a window driven by a script (tools/screenshots types
+// the first sum it gives: 14 + 9).
+inline constexpr uint32_t kScriptedGateSeed = 1;
 // The spoken line of the gate, played when the assets have it.
 inline constexpr const char* kGateVoice = "Ask_A_Grown_Up.mp3";
 
@@ -176,6 +182,8 @@ private:
     void release(engine::Vec2 p);
     void activate(Control c);
     void back();
+    // What a key does on the gate's keypad (None: nothing there).
+    static Control gateControlFor(SDL_Keycode key);
     void passGate();
     void cancelGate(const char* why);
     void toggle(Control c);

@@ -56,6 +56,7 @@ constexpr const char* kHelp =
     "  F11                 full screen on and off\n"
     "  a-z, 0-9            press the same key in the letter and number games\n"
     "                      (0 is 10)\n"
+    "  0-9, Enter, Backspace   on the parental gate: its keys, OK and Clear\n"
     "  closing the window  saves and quits\n"
     "\n"
     "Headless scripts, their commands and the trace: docs/headless.md\n"

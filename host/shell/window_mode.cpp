@@ -125,6 +125,8 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
         desktop = std::make_unique<DesktopHost>(
             DesktopHost::Callbacks{[&pause](bool covered) { pause.setCovered(covered); },
                                    [&window] { window->requestQuit(); }});
+        // A scripted run repeats: its gates ask the same sums every time.
+        if (script) desktop->seedGate(kScriptedGateSeed);
     }
     // A script feeds the window's own input path, through its platform.
     platform.attach(*window, hooks);

@@ -98,6 +98,7 @@ const Pattern kManifest[] = {
     {"How many.mp3", 0, 0},
     {"Do you See.mp3", 0, 0},
     {"what color of the.mp3", 0, 0},
+    {"Ask_A_Grown_Up.mp3", 0, 0},
     {"Bobbleboddy.ttf", 0, 0},
     {"like.plist", 0, 0},
 };

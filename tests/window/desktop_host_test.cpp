@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -112,12 +113,16 @@ protected:
         EXPECT_TRUE(send(pointer, true, box));
         EXPECT_TRUE(send(pointer, false, box));
     }
-    void back() {
+    // Presses and releases a key; true when a card took both.
+    bool key(SDL_Keycode sym) {
         SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        const bool down = host_.handleEvent(e, toDesign, kWindow);
         e.type = SDL_KEYUP;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        host_.handleEvent(e, toDesign, kWindow);
+        return host_.handleEvent(e, toDesign, kWindow) && down;
     }
+    void back() { key(SDLK_ESCAPE); }
     // A request made while a person's tap is being handled.
     void askByTap(const std::string& word) {
         host_.setHandlingUserInput(true);
@@ -301,8 +306,9 @@ TEST_F(Host, EachGateAsksANewSum) {
 }
 
 // A child hammering at the gate: random taps and drags, with the mouse or a
-// finger, anywhere on the screen or right on its keys, until the gate closes
-// or 40 gestures have passed. At most one attempt in a hundred may get through.
+// finger, anywhere on the screen or right on its keys, and random key presses
+// (digits, Enter, Backspace, Escape, letters), until the gate closes or 40
+// gestures have passed. At most one attempt in a hundred may get through.
 TEST_F(Host, RandomTapsAndDragsRarelyPassTheGate) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> x(0, 1024), y(0, 768), unit(0, 1);
@@ -314,12 +320,23 @@ TEST_F(Host, RandomTapsAndDragsRarelyPassTheGate) {
         const engine::Rect& k = keys[pickKey(random)];
         return {k.minX() + unit(random) * k.size.width, k.minY() + unit(random) * k.size.height};
     };
+    std::vector<SDL_Keycode> keyboard = {SDLK_RETURN, SDLK_KP_ENTER, SDLK_BACKSPACE, SDLK_ESCAPE,
+                                         SDLK_SPACE,  SDLK_a,        SDLK_q,         SDLK_LEFT};
+    for (int d = 0; d <= 9; ++d) {
+        keyboard.push_back(SDLK_0 + d);
+        keyboard.push_back(d == 0 ? SDLK_KP_0 : SDLK_KP_1 + d - 1);
+    }
+    std::uniform_int_distribution<std::size_t> pickKeyboard(0, keyboard.size() - 1);
     constexpr int kAttempts = 10000;
     int passed = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         askByTap("share");
         ASSERT_EQ(host_.card(), CardKind::Gate);
         for (int gesture = 0; gesture < 40 && host_.card() == CardKind::Gate; ++gesture) {
+            if (unit(random) < 0.3f) {  // a key
+                key(keyboard[pickKeyboard(random)]);
+                continue;
+            }
             const Pointer pointer = unit(random) < 0.5f ? Pointer::Mouse : Pointer::Finger;
             engine::Vec2 p = point();
             sendAt(pointer, Phase::Down, p);
@@ -337,6 +354,110 @@ TEST_F(Host, RandomTapsAndDragsRarelyPassTheGate) {
     }
     EXPECT_LE(passed, kAttempts / 100) << passed << " of " << kAttempts << " got through";
     RecordProperty("passed", passed);
+}
+
+// The keyboard types on the gate's keypad: digits (top row or number pad),
+// Enter for OK, Backspace for Clear; Escape cancels.
+TEST_F(Host, TheKeyboardTypesOnTheGate) {
+    const auto digits = [](int n, bool pad) {
+        std::vector<SDL_Keycode> keys;
+        for (char c : std::to_string(n)) {
+            const int d = c - '0';
+            keys.push_back(!pad ? SDLK_0 + d : d == 0 ? SDLK_KP_0 : SDLK_KP_1 + d - 1);
+        }
+        return keys;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<SDL_Keycode>(int answer)> keys;
+        CardKind after;
+        const char* entry;  // what is typed at the end, if the gate is still up
+    };
+    const std::vector<Case> cases = {
+        {"top row and Return",
+         [&](int a) {
+             auto k = digits(a, false);
+             k.push_back(SDLK_RETURN);
+             return k;
+         },
+         CardKind::Page, ""},
+        {"number pad and its Enter",
+         [&](int a) {
+             auto k = digits(a, true);
+             k.push_back(SDLK_KP_ENTER);
+             return k;
+         },
+         CardKind::Page, ""},
+        {"a typo cleared with Backspace",
+         [&](int a) {
+             auto k = digits(a + 1, false);
+             k.push_back(SDLK_BACKSPACE);
+             for (SDL_Keycode d : digits(a, false)) k.push_back(d);
+             k.push_back(SDLK_RETURN);
+             return k;
+         },
+         CardKind::Page, ""},
+        {"a wrong sum",
+         [&](int a) {
+             auto k = digits(a + 1, false);
+             k.push_back(SDLK_RETURN);
+             return k;
+         },
+         CardKind::None, ""},
+        {"Backspace on an empty keypad stays",
+         [](int) {
+             return std::vector<SDL_Keycode>{SDLK_BACKSPACE, SDLK_BACKSPACE};
+         },
+         CardKind::Gate, ""},
+        {"letters type nothing",
+         [](int) {
+             return std::vector<SDL_Keycode>{SDLK_a, SDLK_7, SDLK_z, SDLK_SPACE};
+         },
+         CardKind::Gate, "7"},
+        {"Escape cancels",
+         [](int) {
+             return std::vector<SDL_Keycode>{SDLK_1, SDLK_ESCAPE};
+         },
+         CardKind::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        askByTap("share");
+        ASSERT_EQ(host_.card(), CardKind::Gate);
+        for (SDL_Keycode k : c.keys(host_.gateTask().answer())) EXPECT_TRUE(key(k));
+        EXPECT_EQ(host_.card(), c.after);
+        if (c.after == CardKind::Gate) {
+            EXPECT_EQ(host_.gateEntry(), c.entry);
+        }
+        while (host_.card() != CardKind::None) back();
+    }
+}
+
+// tools/screenshots answers a scripted window's first gate without seeing it.
+TEST_F(Host, AScriptedWindowsFirstGateAsksFourteenPlusNine) {
+    host_.seedGate(tovimo::shell::kScriptedGateSeed);
+    askByTap("parents_corner");
+    EXPECT_EQ(host_.gateTask().question(), "What is fourteen plus nine?");
+}
+
+// The gate says "ask a grown-up" as it opens, when the assets have that line.
+TEST_F(Host, TheGateSpeaksItsLineWhenTheAssetsHaveIt) {
+    const std::string before = engine::assetFolder();
+    for (const bool have : {true, false}) {
+        SCOPED_TRACE(have ? "with the line" : "without it");
+        tovimo::test::TempFolder assets;
+        if (have) std::ofstream(assets.path() + "/" + tovimo::shell::kGateVoice) << "mp3";
+        tovimo::test::useAsAssetFolder(assets);
+        TraceCapture capture;
+        askByTap("parents_corner");
+        ASSERT_EQ(host_.card(), CardKind::Gate);
+        back();
+        std::vector<std::string> played;
+        for (const json& ev : capture.events({"sfx"})) played.push_back(ev.value("file", ""));
+        EXPECT_EQ(played, have ? std::vector<std::string>{tovimo::shell::kGateVoice}
+                               : std::vector<std::string>{});
+        engine::setAssetFolder(before);
+    }
 }
 
 TEST_F(Host, TheTraceHasEveryCardAndEveryGateOutcome) {

@@ -54,10 +54,12 @@ RAINBOW = ["#FF5A5F", "#FF9F1C", "#FFC21A", "#43C465", "#1FC1C1", "#3D8BFF",
            "#9A5BF5", "#FF5FB0"]
 
 
-# The spoken prompts of the quizzes: (file, text).
+# The spoken prompts of the quizzes, and the line the parents' gate says
+# when it opens: (file, text).
 PROMPTS = [
     ("Select The Right Image.mp3", "Select the right image."),
     ("How many.mp3", "How many"),
     ("Do you See.mp3", "do you see?"),
     ("what color of the.mp3", "What color is the"),
+    ("Ask_A_Grown_Up.mp3", "Please ask a grown-up to help."),
 ]
