@@ -199,6 +199,25 @@
     isShowing() {
       return !!this.shown;
     }
+    // A key typed on the gate's keypad: a digit types it, Enter is OK and
+    // Backspace is Clear. True when the key was the gate's.
+    key(name) {
+      const card = this.shown;
+      if (!card || card.kind !== 'gate' || !card.showEntry) return false;
+      if (/^[0-9]$/.test(name)) {
+        if (card.entry.length < 3) card.entry += name;
+        card.showEntry();
+      } else if (name === 'Backspace') {
+        card.entry = '';
+        card.showEntry();
+      } else if (name === 'Enter') {
+        if (card.entry === String(card.task.answer)) this.passGate();
+        else this.cancelGate('wrong_answer');
+      } else {
+        return false;
+      }
+      return true;
+    }
     // The back key while a card is up dismisses it.
     back() {
       if (!this.shown) return false;

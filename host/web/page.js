@@ -111,9 +111,17 @@
     setFamilyOptions: (bits) => Module._tovimo_web_set_family_options(bits),
     playEffect: (file) => Module.ccall('tovimo_web_play_effect', null, ['string'], [file]),
   };
-  // While a card is up the game gets no keys; Escape or Backspace closes it.
+  // While a card is up the game gets no keys; Escape or Backspace closes it
+  // (on the gate Backspace clears the answer instead).
   window.addEventListener('keydown', (e) => {
     if (!host || !host.isShowing || !host.isShowing()) return;
+    // The gate's keypad takes digits, Enter (OK) and Backspace (Clear), as
+    // on the desktop.
+    if (host.key && host.key(e.key)) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      return;
+    }
     if (e.target && e.target.closest && e.target.closest('#cards') && (e.key === 'Enter' || e.key === ' ')) {
       e.stopPropagation();
       return;

@@ -104,6 +104,66 @@ async function scriptedTab(browser, url, setup, setupArg) {
 }
 
 const checks = {
+  // The family host's gate on a played page: a press that wanders off its
+  // button does nothing, a wrong answer closes the gate, and the right one
+  // typed on the keyboard opens the parents' corner.
+  async gate(url) {
+    const browser = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 1024, height: 768, deviceScaleFactor: 1});
+      await page.goto(url + 'index.html?nosw');
+      await page.waitForFunction(() => window.tovimoFirstFrame, {timeout: 60000});
+      const open = async () => {
+        await page.evaluate(() => window.Module.host.openParentsCorner());
+        await page.waitForSelector('#cards.shown .card[data-kind="gate"]', {timeout: 10000});
+      };
+      const answer = () => page.evaluate(() => {
+        const q = document.querySelector('.card .question').textContent;
+        const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
+        const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
+        return words.reduce((sum, w) => sum + value(w), 0);
+      });
+      const kind = () => page.evaluate(() => {
+        const card = document.querySelector('#cards.shown .card');
+        return card ? card.dataset.kind : 'none';
+      });
+      const box = (text) => page.evaluate((t) => {
+        const b = [...document.querySelectorAll('.card button')].find((e) => e.textContent === t);
+        const r = b.getBoundingClientRect();
+        return {x: r.x + r.width / 2, y: r.y + r.height / 2, w: r.width};
+      }, text);
+      const problems = [];
+      // The right answer typed, then OK pressed and dragged off before release.
+      await open();
+      for (const d of String(await answer())) await page.keyboard.press(d);
+      const ok = await box('OK');
+      await page.mouse.move(ok.x, ok.y);
+      await page.mouse.down();
+      await page.mouse.move(ok.x + ok.w * 3, ok.y + 200, {steps: 5});
+      await page.mouse.up();
+      if ((await kind()) !== 'gate') problems.push('a press that left OK passed the gate');
+      await page.keyboard.press('Escape');
+      if ((await kind()) !== 'none') problems.push('Escape left the gate up');
+      // A wrong answer closes the gate.
+      await open();
+      for (const d of String((await answer()) + 1)) await page.keyboard.press(d);
+      await page.keyboard.press('Enter');
+      if ((await kind()) !== 'none') problems.push('a wrong answer did not close the gate');
+      // Backspace clears a typo; the right answer with Enter opens the corner.
+      await open();
+      await page.keyboard.press('7');
+      await page.keyboard.press('Backspace');
+      for (const d of String(await answer())) await page.keyboard.press(d);
+      await page.keyboard.press('Enter');
+      if ((await kind()) !== 'parents_corner') problems.push('the right typed answer did not pass');
+      return [problems.length === 0, problems.length ? problems.join('; ') :
+        'a press that left OK did nothing, Escape and a wrong answer closed it, the typed answer passed'];
+    } finally {
+      await close(browser);
+    }
+  },
+
   async audio(url) {
     const browser = await launch();
     try {
