@@ -442,6 +442,8 @@ TEST_F(Host, AScriptedWindowsFirstGateAsksFourteenPlusNine) {
 
 // The gate says "ask a grown-up" as it opens, when the assets have that line.
 TEST_F(Host, TheGateSpeaksItsLineWhenTheAssetsHaveIt) {
+    // A copy: useAsAssetFolder below changes the string assetFolder() returns.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string before = engine::assetFolder();
     for (const bool have : {true, false}) {
         SCOPED_TRACE(have ? "with the line" : "without it");
