@@ -18,6 +18,7 @@
 
 #include "engine/system/atomic_file.h"
 #include "engine/system/log.h"
+#include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
 
 namespace engine {
@@ -33,24 +34,6 @@ constexpr int kMaxCorruptCopies = SettingsStore::kMaxKeptCopies;
 using atomic_file::errorText;
 using atomic_file::writeAll;
 using FileRead = atomic_file::ReadResult;
-
-// Untrusted text made fit for one log line: control bytes escaped, cut at
-// `max` bytes with the full length said.
-std::string shown(const std::string& s, std::size_t max = 60) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size() && i < max; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (s.size() > max) out += "... (" + std::to_string(s.size()) + " bytes)";
-    return out;
-}
 
 // A whole attribute as a decimal int: an optional minus sign and digits,
 // nothing else (no plus sign, spaces, fraction or out-of-range value).
@@ -218,7 +201,7 @@ std::optional<std::string> SettingsStore::serializeWithinLimit(
     for (const std::string& key : dropped) {
         log("settings: dropped \"%s\" = %d, a key this game does not use, to keep %s within %zu "
             "bytes",
-            shown(key).c_str(), values[key], path_.c_str(), kMaxFileSize);
+            printableText(key).c_str(), values[key], path_.c_str(), kMaxFileSize);
     }
     values = std::move(kept);
     return text;
@@ -597,7 +580,7 @@ SettingsStore::Parsed SettingsStore::parseEntries(const std::string& text, const
     }
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "settings") != 0) {
-        out.problems.push_back(root ? "the root element is <" + shown(root.name()) +
+        out.problems.push_back(root ? "the root element is <" + printableText(root.name()) +
                                           ">, not <settings>"
                                     : std::string("no root element"));
         return out;
@@ -613,22 +596,22 @@ SettingsStore::Parsed SettingsStore::parseEntries(const std::string& text, const
         int v = 0;
         std::string problem;
         if (std::strcmp(n.name(), "int") != 0) {
-            problem = where + " is <" + shown(n.name()) + ">, not <int>";
+            problem = where + " is <" + printableText(n.name()) + ">, not <int>";
         } else if (!key) {
             problem = where + " has no key";
         } else if (!value) {
-            problem = where + " (\"" + shown(key.value()) + "\") has no value";
+            problem = where + " (\"" + printableText(key.value()) + "\") has no value";
         } else if (!parseInt(value.value(), v)) {
-            problem = where + " (\"" + shown(key.value()) + "\"): \"" + shown(value.value()) +
-                      "\" is not a whole number in int range";
+            problem = where + " (\"" + printableText(key.value()) + "\"): \"" +
+                      printableText(value.value()) + "\" is not a whole number in int range";
         } else if (const auto had = out.values.find(key.value()); had != out.values.end()) {
             const auto rule = rules.find(key.value());
             if (rule != rules.end() && rule->second == MergeRule::Largest) {
                 had->second = std::max(had->second, v);
-                problem = where + " (\"" + shown(key.value()) +
+                problem = where + " (\"" + printableText(key.value()) +
                           "\") repeats a key; the largest value is kept";
             } else {
-                problem = where + " (\"" + shown(key.value()) +
+                problem = where + " (\"" + printableText(key.value()) +
                           "\") repeats a key; the first one is kept";
             }
         } else {

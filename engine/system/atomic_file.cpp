@@ -15,29 +15,13 @@
 #include <vector>
 
 #include "engine/system/log.h"
+#include "engine/system/text_format.h"
 
 namespace engine::atomic_file {
 
 namespace {
 
 constexpr std::size_t kTempRandomChars = 6;
-
-// A name from the folder made fit for one log line.
-std::string printable(const std::string& s, std::size_t max = 60) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size() && i < max; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (s.size() > max) out += "... (" + std::to_string(s.size()) + " bytes)";
-    return out;
-}
 
 }  // namespace
 
@@ -186,7 +170,7 @@ void removeStaleTemps(int dir, const char* target, const char* label) {
         if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
             ::unlinkat(dir, name.c_str(), 0);
         } else {
-            logOnce(std::string(label) + ": leaving " + printable(name) +
+            logOnce(std::string(label) + ": leaving " + printableText(name) +
                     " in the data folder alone: it is " +
                     (S_ISREG(st.st_mode) ? "another user's file" : kindOf(st.st_mode)));
         }
