@@ -88,7 +88,8 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     if (!backend_) return id;
     const std::string path = resolve(file);
     if (path.empty()) return 0;
-    return backend_->playEffect(path, loop, pitch, pan, gain);
+    backend_->playEffect(id, path, loop, pitch, pan, gain);
+    return id;
 }
 
 void AudioEngine::pauseAllEffects() {

@@ -18,8 +18,10 @@ public:
     virtual void resumeMusic() = 0;
     virtual void stopMusic() = 0;
     virtual void setMusicVolume(float v) = 0;
-    virtual unsigned playEffect(const std::string& path, bool loop, float pitch, float pan,
-                                float gain) = 0;
+    // Plays the effect at `path` under the facade's `id` (ids are the
+    // facade's alone; a backend only keeps them to find its voices again).
+    virtual void playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan,
+                            float gain) = 0;
     virtual void pauseAllEffects() = 0;
     virtual void resumeAllEffects() = 0;
     virtual void setEffectsVolume(float v) = 0;

@@ -21,9 +21,8 @@ public:
     void resumeMusic() override { calls_.push_back("resume music"); }
     void stopMusic() override { calls_.push_back("stop music"); }
     void setMusicVolume(float v) override { calls_.push_back("music volume " + std::to_string(v)); }
-    unsigned playEffect(const std::string& p, bool, float, float, float) override {
-        calls_.push_back("effect " + p);
-        return 42;
+    void playEffect(unsigned id, const std::string& p, bool, float, float, float) override {
+        calls_.push_back("effect " + p + " #" + std::to_string(id));
     }
     void pauseAllEffects() override { calls_.push_back("pause effects"); }
     void resumeAllEffects() override { calls_.push_back("resume effects"); }
@@ -85,7 +84,9 @@ TEST_F(AudioTest, BackendGetsResolvedPathsAndClampedVolumes) {
     audio.setBackend(std::make_unique<RecordingBackend>(calls));
     calls.clear();  // the backend is told the current volumes when installed
     audio.playBackgroundMusic("Baby_care.mp3", true);
-    EXPECT_EQ(audio.playEffect("Tap.mp3"), 42u);
+    // The id the game gets is the one the backend plays the effect under.
+    const unsigned id = audio.playEffect("Tap.mp3");
+    EXPECT_NE(id, 0u);
     audio.setBackgroundMusicVolume(3.0f);
     audio.setEffectsVolume(-1.0f);
     EXPECT_EQ(audio.backgroundMusicVolume(), 1.0f);
@@ -94,7 +95,7 @@ TEST_F(AudioTest, BackendGetsResolvedPathsAndClampedVolumes) {
     audio.playEffect("../secret.mp3");
     const std::vector<std::string> expected = {
         "music " + engine::assetPath("Baby_care.mp3") + " loop",
-        "effect " + engine::assetPath("Tap.mp3"),
+        "effect " + engine::assetPath("Tap.mp3") + " #" + std::to_string(id),
         "music volume 1.000000",
         "sfx volume 0.000000",
     };

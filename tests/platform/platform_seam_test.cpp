@@ -30,9 +30,8 @@ public:
     void resumeMusic() override {}
     void stopMusic() override {}
     void setMusicVolume(float) override {}
-    unsigned playEffect(const std::string& path, bool, float, float, float) override {
+    void playEffect(unsigned, const std::string& path, bool, float, float, float) override {
         r_.calls.push_back("effect " + path);
-        return 1;
     }
     void pauseAllEffects() override {}
     void resumeAllEffects() override {}

@@ -19,6 +19,15 @@ namespace {
 using namespace tovimo::test;
 using engine::sdl::MixerAudio;
 
+// Plays an effect on `audio` under a new id, as the audio facade does, and
+// returns that id.
+unsigned play(MixerAudio& audio, const std::string& path, bool loop, float pitch, float pan,
+              float gain) {
+    static unsigned next = 1;
+    audio.playEffect(next, path, loop, pitch, pan, gain);
+    return next++;
+}
+
 // A 16-bit mono WAV of a 440 Hz tone.
 void writeTone(const std::string& file, double seconds) {
     const int rate = 22050;
@@ -60,7 +69,7 @@ TEST_F(Mixer, EffectVolumeIsGainTimesEffectsVolumeAndFollowsIt) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
     audio.setEffectsVolume(0.5f);
-    const unsigned id = audio.playEffect(engine::assetPath("tone.wav"), true, 1.0f, -1.0f, 0.5f);
+    const unsigned id = play(audio, engine::assetPath("tone.wav"), true, 1.0f, -1.0f, 0.5f);
     const int ch = audio.channelOf(id);
     ASSERT_GE(ch, 0);
     EXPECT_EQ(audio.channelMixerVolume(ch), 32);
@@ -74,9 +83,8 @@ TEST_F(Mixer, EffectVolumeIsGainTimesEffectsVolumeAndFollowsIt) {
 TEST_F(Mixer, PauseAndResumeAllEffects) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
-    const int a = audio.channelOf(audio.playEffect(engine::assetPath("tone.wav"), true, 1, 0, 1));
-    const int b =
-        audio.channelOf(audio.playEffect(engine::assetPath("tone.wav"), true, 1, 0.5f, 1));
+    const int a = audio.channelOf(play(audio, engine::assetPath("tone.wav"), true, 1, 0, 1));
+    const int b = audio.channelOf(play(audio, engine::assetPath("tone.wav"), true, 1, 0.5f, 1));
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_NE(a, b);
@@ -109,7 +117,7 @@ TEST_F(Mixer, Mp3EffectsDecode) {
     engine::setAssetFolder(bundledAssets());
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
-    EXPECT_GE(audio.channelOf(audio.playEffect(engine::assetPath("Tap.mp3"), true, 1, 0, 1)), 0);
+    EXPECT_GE(audio.channelOf(play(audio, engine::assetPath("Tap.mp3"), true, 1, 0, 1)), 0);
 }
 
 TEST_F(Mixer, MissingSoundLogsOnceAndPlaysNothing) {
@@ -117,9 +125,9 @@ TEST_F(Mixer, MissingSoundLogsOnceAndPlaysNothing) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(audio.channelOf(
-                      audio.playEffect(engine::assetPath("no_such_sound.mp3"), false, 1, 0, 1)),
-                  -1);
+        EXPECT_EQ(
+            audio.channelOf(play(audio, engine::assetPath("no_such_sound.mp3"), false, 1, 0, 1)),
+            -1);
     }
     audio.playMusic(engine::assetPath("no_such_music.mp3"), true);
     EXPECT_FALSE(audio.musicPlaying());
@@ -136,10 +144,8 @@ TEST_F(Mixer, WithoutADeviceEverythingIsSilentAfterOneLogLine) {
         audio.setMusicVolume(0.3f);
         audio.pauseMusic();
         audio.resumeMusic();
-        const unsigned id = audio.playEffect(engine::assetPath("tone.wav"), true, 1, 0, 1);
+        const unsigned id = play(audio, engine::assetPath("tone.wav"), true, 1, 0, 1);
         EXPECT_EQ(audio.channelOf(id), -1);
-        EXPECT_NE(audio.playEffect(engine::assetPath("tone.wav"), false, 1, 0, 1), id)
-            << "ids stay distinct";
         audio.pauseAllEffects();
         audio.resumeAllEffects();
         audio.setEffectsVolume(0.0f);

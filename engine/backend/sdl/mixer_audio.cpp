@@ -155,20 +155,18 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     return c;
 }
 
-unsigned MixerAudio::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan,
-                                float gain) {
-    const unsigned id = nextId_++;
-    if (!open_) return id;
+void MixerAudio::playEffect(unsigned id, const std::string& file, bool loop, float /*pitch*/,
+                            float pan, float gain) {
+    if (!open_) return;
     Mix_Chunk* c = chunk(file);
-    if (!c) return id;
+    if (!c) return;
     const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-    if (channel < 0 || channel >= static_cast<int>(voices_.size())) return id;
+    if (channel < 0 || channel >= static_cast<int>(voices_.size())) return;
     voices_[channel] = Voice{id, std::clamp(gain, 0.0f, 1.0f), c};
     applyChannelVolume(channel);
     uint8_t left = 255, right = 255;
     panGains(pan, left, right);
     Mix_SetPanning(channel, left, right);
-    return id;
 }
 
 void MixerAudio::applyChannelVolume(int channel) {

@@ -40,8 +40,8 @@ public:
     void resumeMusic() override;
     void stopMusic() override;
     void setMusicVolume(float v) override;
-    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan,
-                        float gain) override;
+    void playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
     void setEffectsVolume(float v) override;
@@ -71,7 +71,6 @@ private:
         const Mix_Chunk* chunk = nullptr;
     };
     std::vector<Voice> voices_;  // indexed by mixer channel
-    unsigned nextId_ = 1;
 };
 
 // Mixer volume (0..128) for a 0..1 level.
