@@ -46,6 +46,17 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
       await page.screenshot({path: path.join(out, 'web-' + name + '.png')});
       console.log('web-' + name + '.png');
     };
+    // Answers the gate up now as a grown-up would: reads its sum, in the
+    // host's own number words, and taps the digits and OK.
+    const answerGate = () => page.evaluate(() => {
+      const q = document.querySelector('.card .question').textContent;
+      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
+      const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
+      const sum = words.reduce((total, w) => total + value(w), 0);
+      const key = (t) => [...document.querySelectorAll('.card button')].find((b) => b.textContent === t);
+      for (const d of String(sum)) key(d).click();
+      key('OK').click();
+    });
     await page.goto(url + 'index.html?nosw');
     await page.waitForFunction(() => window.tovimoFirstFrame, {timeout: 60000});
     await sleep(1.5);
@@ -64,17 +75,7 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
     await sleep(0.3);
     await shot('gate');
     // The grown-up's answer.
-    await page.evaluate(() => {
-      const q = document.querySelector('.card .question').textContent;
-      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
-      const small = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine',
-        'ten', 'eleven', 'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen',
-        'eighteen', 'nineteen'];
-      const sum = words.reduce((s, w) => s + small.indexOf(w), 0);
-      const key = (t) => [...document.querySelectorAll('.card button')].find((b) => b.textContent === t);
-      for (const d of String(sum)) key(d).click();
-      key('OK').click();
-    });
+    await answerGate();
     await page.waitForSelector('#cards.shown .card[data-kind="page"]', {timeout: 10000});
     await shot('would-open');
     await page.click('.card button');
@@ -82,17 +83,7 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
     // The parents' corner, as the settings panel's entry opens it.
     await page.evaluate(() => window.Module.host.openParentsCorner());
     await page.waitForSelector('#cards.shown .card[data-kind="gate"]', {timeout: 10000});
-    await page.evaluate(() => {
-      const q = document.querySelector('.card .question').textContent;
-      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
-      const small = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine',
-        'ten', 'eleven', 'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen',
-        'eighteen', 'nineteen'];
-      const sum = words.reduce((s, w) => s + small.indexOf(w), 0);
-      const key = (t) => [...document.querySelectorAll('.card button')].find((b) => b.textContent === t);
-      for (const d of String(sum)) key(d).click();
-      key('OK').click();
-    });
+    await answerGate();
     await page.waitForSelector('#cards.shown .card[data-kind="parents_corner"]', {timeout: 10000});
     await shot('parents-corner');
   } finally {
