@@ -7,7 +7,7 @@
 
 #include "tests/activities_b/activity_session.h"
 
-namespace activities_b {
+namespace activities_b::counting {
 namespace {
 
 using tovimo::test::findNode;
@@ -292,4 +292,4 @@ TEST(CountingQuiz, BackRightAfterARightAnswerStillLeadsToTheLevelScreen) {
 }
 
 }  // namespace
-}  // namespace activities_b
+}  // namespace activities_b::counting

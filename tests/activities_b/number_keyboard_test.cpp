@@ -8,7 +8,7 @@
 
 #include "tests/activities_b/activity_session.h"
 
-namespace activities_b {
+namespace activities_b::number_keys {
 namespace {
 
 using tovimo::test::findNode;
@@ -219,4 +219,4 @@ TEST(NumberKeyboard, EveryKeyUnderTheFingerReactsInNumberOrder) {
 }
 
 }  // namespace
-}  // namespace activities_b
+}  // namespace activities_b::number_keys

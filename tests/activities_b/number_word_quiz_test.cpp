@@ -8,7 +8,7 @@
 
 #include "tests/activities_b/activity_session.h"
 
-namespace activities_b {
+namespace activities_b::number_quiz {
 namespace {
 
 using tovimo::test::findNode;
@@ -265,4 +265,4 @@ TEST(NumberQuiz, StartsWhereTheSharedCursorWasLeft) {
 }
 
 }  // namespace
-}  // namespace activities_b
+}  // namespace activities_b::number_quiz

@@ -7,7 +7,7 @@
 // methods all throw.
 #include "tests/e2e/tour_steps.h"
 
-namespace tovimo::test::e2e {
+namespace tovimo::test::e2e::jni_check {
 namespace {
 
 const char* const kTourScript = "tests/screens/data/tour.script";
@@ -30,4 +30,4 @@ TEST_P(JniChecks, TheTourPrintsNoWarning) {
 INSTANTIATE_TEST_SUITE_P(Hosts, JniChecks, ::testing::Values("scripted", "empty", "throwing"));
 
 }  // namespace
-}  // namespace tovimo::test::e2e
+}  // namespace tovimo::test::e2e::jni_check

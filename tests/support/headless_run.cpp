@@ -64,7 +64,8 @@ std::string withOptions(const char* current, const std::string& add) {
 // The child's environment: ours, plus dummy SDL drivers and the sanitizer
 // settings a JVM in the process needs.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra,
-                                          const std::vector<std::string>& unset) {
+                                          const std::vector<std::string>& unset,
+                                          const std::string& suppressions) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -80,10 +81,54 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra,
     env.push_back("SDL_VIDEODRIVER=dummy");
     env.push_back("ASAN_OPTIONS=" + withOptions(std::getenv("ASAN_OPTIONS"),
                                                 "handle_segv=0:allow_user_segv_handler=1"));
-    env.push_back("LSAN_OPTIONS=" + withOptions(std::getenv("LSAN_OPTIONS"),
-                                                "suppressions=" TOVIMO_LSAN_SUPPRESSIONS));
+    env.push_back("LSAN_OPTIONS=" +
+                  withOptions(std::getenv("LSAN_OPTIONS"), "suppressions=" + suppressions));
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
+}
+
+// `from` at `to`: a hard link where the file system allows one (the file
+// keeps its own mode bits), else a copy; folders are made and filled.
+void linkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::is_directory(from)) {
+        fs::create_directories(to, ec);
+        fs::permissions(to,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
+                        ec);
+        for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
+            linkOrCopy(e.path(), to / e.path().filename());
+        return;
+    }
+    fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        ADD_FAILURE() << "cannot copy " << from << " for a run as another user: " << ec.message();
+}
+
+// What the shell reads, where any user can read it. The build and source
+// folders may be closed to other users (a clone in root's home, mode 0700),
+// so a run as another user starts a copy of the shell, with its library,
+// host jars, the bundled assets and the leak suppressions beside it. Made
+// once per test program.
+struct Staged {
+    std::string shell, libDir, assets, suppressions;
+};
+
+const Staged& stagedForOtherUsers() {
+    static const Staged staged = [] {
+        const fs::path shell = TOVIMO_SHELL_PATH;
+        const fs::path build = shell.parent_path().parent_path();
+        const fs::path root = makeTempDir();
+        linkOrCopy(root, root);  // opens the folder itself to everybody
+        for (const char* part : {"bin", "lib", "java"}) linkOrCopy(build / part, root / part);
+        linkOrCopy(TOVIMO_ASSETS_DIR, root / "assets");
+        linkOrCopy(TOVIMO_LSAN_SUPPRESSIONS, root / "lsan.supp");
+        return Staged{(root / "bin" / shell.filename()).string(), (root / "lib").string(),
+                      (root / "assets").string(), (root / "lsan.supp").string()};
+    }();
+    return staged;
 }
 
 // Spawns the shell; returns its exit code (128 + signal if killed, -1 if it
@@ -94,7 +139,13 @@ int spawnAndWait(const std::vector<std::string>& args, const RunOptions& options
     argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env = childEnvironment(options.extraEnv, options.unsetEnv);
+    std::vector<std::string> extra = options.extraEnv;
+    std::string suppressions = TOVIMO_LSAN_SUPPRESSIONS;
+    if (options.asUser >= 0) {
+        extra.push_back("LD_LIBRARY_PATH=" + stagedForOtherUsers().libDir);
+        suppressions = stagedForOtherUsers().suppressions;
+    }
+    std::vector<std::string> env = childEnvironment(extra, options.unsetEnv, suppressions);
     std::vector<char*> envp;
     envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
@@ -186,16 +237,18 @@ RunResult runHeadless(const std::string& script, const RunOptions& options) {
     writeAll(scriptFile, script);
 
     std::vector<std::string> args;
+    std::string shell = TOVIMO_SHELL_PATH, assets = bundledAssets();
     if (options.asUser >= 0) {
         // The other user writes the trace into the run's folder.
         fs::permissions(work, fs::perms::all);
         const std::string id = std::to_string(options.asUser);
         args = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+        shell = stagedForOtherUsers().shell;
+        assets = stagedForOtherUsers().assets;
     }
-    args.insert(
-        args.end(),
-        {TOVIMO_SHELL_PATH, "--headless", "--script", scriptFile, "--trace", traceFile, "--assets",
-         options.assetsDir.empty() ? bundledAssets() : options.assetsDir, "--host", options.host});
+    args.insert(args.end(),
+                {shell, "--headless", "--script", scriptFile, "--trace", traceFile, "--assets",
+                 options.assetsDir.empty() ? assets : options.assetsDir, "--host", options.host});
     if (!options.noDataArg) args.insert(args.end(), {"--data", result.dataDir});
     if (!options.frame.empty()) args.insert(args.end(), {"--frame", options.frame});
     if (!options.hostScale.empty()) args.insert(args.end(), {"--host-scale", options.hostScale});
