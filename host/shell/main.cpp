@@ -94,6 +94,21 @@ std::string assetsFolder(const Options& o) {
     return TOVIMO_BUNDLED_ASSETS;
 }
 
+// What --help may promise here: the Java test hosts only where their jars
+// are, and the headless contract where it is installed.
+tovimo::shell::HelpContext helpContext() {
+    tovimo::shell::HelpContext context;
+    std::string error;
+    context.testHosts = !tovimo::shell::hostClassPath("scripted", error).empty();
+#ifdef TOVIMO_INSTALLED_DOCS
+    const std::filesystem::path doc = std::filesystem::path(tovimo::shell::executableFolder()) /
+                                      TOVIMO_INSTALLED_DOCS / "headless.md";
+    if (std::error_code ec; std::filesystem::is_regular_file(doc, ec))
+        context.headlessDoc = std::filesystem::weakly_canonical(doc, ec).string();
+#endif
+    return context;
+}
+
 // The desktop's own hosts answer in C++: no Java VM for them.
 bool isNativeHost(const std::string& host) {
     return host == "desktop" || host == "demo";
@@ -238,7 +253,11 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(tovimo::shell::helpText(), stdout);
+        std::fputs(tovimo::shell::helpText(helpContext()).c_str(), stdout);
+        return 0;
+    }
+    if (parsed.version) {
+        std::fputs(tovimo::shell::versionText().c_str(), stdout);
         return 0;
     }
     if (parsed.error) quit(2, *parsed.error);

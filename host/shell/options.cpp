@@ -16,7 +16,7 @@ namespace {
 // The host variants the shell can load.
 constexpr std::string_view kHosts[] = {"scripted", "empty", "throwing", "desktop", "demo", "none"};
 
-constexpr const char* kHelp =
+constexpr const char* kHelpHead =
     "usage: tovimo [options]                         play in a window\n"
     "       tovimo --headless --script FILE [options] play a script with no window\n"
     "\n"
@@ -32,24 +32,34 @@ constexpr const char* kHelp =
     "                                  a parental gate before share, rate, more\n"
     "                                  games, and the parents' corner\n"
     "                        demo      desktop plus what the phone's host shows:\n"
-    "                                  a banner and full-screen ad cards\n"
+    "                                  a banner and full-screen ad cards\n";
+
+// The Java test hosts, where their jars are installed beside the shell.
+constexpr const char* kHelpTestHosts =
     "                        scripted  a Java class that records each call (the\n"
-    "                                  headless default where its jar is there,\n"
-    "                                  else desktop)\n"
+    "                                  headless default)\n"
     "                        empty, throwing, none   for tests (Java classes with\n"
     "                                  no methods or whose every call throws; no\n"
-    "                                  host at all)\n"
+    "                                  host at all)\n";
+constexpr const char* kHelpNoTestHosts =
+    "                        none      no host at all\n"
+    "                      (headless, the default is desktop)\n";
+
+constexpr const char* kHelpOptions =
     "  --log               also write the debug log to standard error (as does\n"
     "                      TOVIMO_LOG=1); otherwise it goes to the trace only\n"
     "  --headless          no window, no sound: needs --script\n"
     "  --script FILE       the commands to run (FILE may be - for standard input);\n"
     "                      in a window they drive it as a user would\n"
     "  --trace FILE        write every event as JSON Lines to FILE (headless default:\n"
-    "                      standard output)\n"
+    "                      standard output)\n";
+constexpr const char* kHelpScaleOptions =
     "  --host-scale F      what the scripted host answers for the screen's scale\n"
-    "  --host-scale-after N   answer 1.0 to the first N scale calls, then F\n"
+    "  --host-scale-after N   answer 1.0 to the first N scale calls, then F\n";
+constexpr const char* kHelpTail =
     "  --arc4random LIST   comma-separated values the random source returns in turn\n"
     "  -h, --help          this text\n"
+    "  --version           the version\n"
     "\n"
     "Keys in the window:\n"
     "  Escape, Backspace   back (on the main screen: asks whether to leave)\n"
@@ -58,8 +68,8 @@ constexpr const char* kHelp =
     "                      (0 is 10)\n"
     "  0-9, Enter, Backspace   on the parental gate: its keys, OK and Clear\n"
     "  closing the window  saves and quits\n"
-    "\n"
-    "Headless scripts, their commands and the trace: docs/headless.md\n"
+    "\n";
+constexpr const char* kHelpExitCodes =
     "Exit codes: 0 done, 1 could not start (no display, or a Java host's VM),\n"
     "2 bad option or script line, 3 the trace could not be written (a full disk).\n";
 
@@ -178,6 +188,10 @@ ParseResult parseOptions(int argc, char** argv) {
             result.help = true;
             return result;
         }
+        if (arg == "--version") {
+            result.version = true;
+            return result;
+        }
         if (arg == "--headless") {
             o.headless = true;
             continue;
@@ -212,8 +226,19 @@ ParseResult parseOptions(int argc, char** argv) {
     return result;
 }
 
-const char* helpText() {
-    return kHelp;
+std::string helpText(const HelpContext& context) {
+    std::string text = kHelpHead;
+    text += context.testHosts ? kHelpTestHosts : kHelpNoTestHosts;
+    text += kHelpOptions;
+    if (context.testHosts) text += kHelpScaleOptions;
+    text += kHelpTail;
+    text += "Headless scripts, their commands and the trace: " + context.headlessDoc + "\n";
+    text += kHelpExitCodes;
+    return text;
+}
+
+std::string versionText() {
+    return std::string("tovimo ") + TOVIMO_VERSION + "\n";
 }
 
 bool debugLogToStderr(const Options& options) {

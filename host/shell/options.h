@@ -5,7 +5,8 @@
 //          [--host-scale F] [--host-scale-after N] [--arc4random LIST]
 //          [--fullscreen] [--log]
 // Without --headless the game opens in a window (default host: desktop).
-// helpText() says what each option does; it is what --help prints.
+// helpText() says what each option does; it is what --help prints, and
+// versionText() what --version prints.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +35,24 @@ struct ParseResult {
     Options options;
     std::optional<std::string> error;  // one line, for exit code 2
     bool help = false;
+    bool version = false;
 };
 
 ParseResult parseOptions(int argc, char** argv);
 
-// The --help text: every option, the keys of the window, where the docs are.
-const char* helpText();
+// What the --help text may promise: an installed game has no Java test
+// hosts, and its documentation lives elsewhere than in the repository.
+struct HelpContext {
+    bool testHosts = true;                      // scripted, empty and throwing can start
+    std::string headlessDoc = "docs/headless.md";  // where the headless contract is
+};
+
+// The --help text: every option that works here, the keys of the window,
+// where the docs are.
+std::string helpText(const HelpContext& context = {});
+
+// "tovimo VERSION", one line.
+std::string versionText();
 
 // Whether the debug log also goes to standard error: --log, or TOVIMO_LOG=1
 // in the environment. Otherwise it reaches the trace only.

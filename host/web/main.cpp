@@ -106,7 +106,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_set_covered(int covered) {
 int main(int argc, char** argv) {
     const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(tovimo::shell::helpText(), stdout);
+        std::fputs(tovimo::shell::helpText().c_str(), stdout);
+        finish(0);
+        return 0;
+    }
+    if (parsed.version) {
+        std::fputs(tovimo::shell::versionText().c_str(), stdout);
         finish(0);
         return 0;
     }

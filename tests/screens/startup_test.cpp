@@ -1,4 +1,8 @@
 // tests/screens/startup_test.cpp - start-up, lifecycle and the loading screen.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "tests/screens/screen_steps.h"
 
 namespace tovimo::test::screens {
@@ -90,6 +94,53 @@ TEST(LoadingScreen, TapsOnlyLogAndBackAsksForTheExitDialog) {
     EXPECT_EQ(countWhere(run, "sfx"), 0u);
     EXPECT_EQ(logTimes(run, "You pressed back button").size(), 1u);
     EXPECT_EQ(countWhere(run, "host", {{"method", "extiDialog"}}), 1u);
+}
+
+// --help lists only the hosts that can start where the shell is: a copy
+// of the shell and its library with no host jars beside it (as the package
+// installs it) offers no Java test host; --version says which version runs.
+std::string shellOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(ShellHelp, ListsTheTestHostsOnlyWhereTheirJarsAre) {
+    namespace fs = std::filesystem;
+    const fs::path build = TOVIMO_BUILD_DIR;
+    const fs::path copy = makeTempDir();
+    fs::create_directories(copy / "bin");
+    fs::create_directories(copy / "lib");
+    fs::copy_file(build / "bin" / "tovimo", copy / "bin" / "tovimo");
+    fs::copy_file(build / "lib" / "libtovimo.so", copy / "lib" / "libtovimo.so");
+    struct Case {
+        const char* where;
+        std::string command;
+        bool testHosts;
+    } const cases[] = {
+        {"the build tree", (build / "bin" / "tovimo").string() + " --help", true},
+        {"a copy without jars",
+         "LD_LIBRARY_PATH=" + (copy / "lib").string() + " " + (copy / "bin" / "tovimo").string() +
+             " --help",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string help = shellOutput(c.command);
+        ASSERT_NE(help.find("usage: tovimo"), std::string::npos) << help;
+        EXPECT_EQ(help.find("scripted") != std::string::npos, c.testHosts) << help;
+        EXPECT_EQ(help.find("--host-scale") != std::string::npos, c.testHosts) << help;
+        EXPECT_NE(help.find("desktop"), std::string::npos) << help;
+        EXPECT_NE(help.find("--version"), std::string::npos) << help;
+        EXPECT_NE(help.find("headless.md"), std::string::npos) << help;
+    }
+    const std::string version = shellOutput((build / "bin" / "tovimo").string() + " --version");
+    EXPECT_EQ(version.rfind("tovimo ", 0), 0u) << version;
+    EXPECT_GT(version.size(), std::string("tovimo \n").size()) << version;
 }
 
 }  // namespace
