@@ -3,9 +3,10 @@
 // service worker, in one Chromium, against the built page on 127.0.0.1:
 //   setaside  each hostile value at the store's key (garbage, empty, JSON,
 //             another root element, a half file with no whole entry, a file
-//             over the store's 64 KiB, 3 MB): the page starts, an option
-//             switched is saved, the value is kept aside whole under
-//             settings.xml.corrupt, and a reload reads the option back;
+//             over the store's 64 KiB, 3 MB), and a file with one bad
+//             entry: the page starts, an option switched is saved, the
+//             value is kept aside whole under settings.xml.corrupt, and a
+//             reload reads the option back;
 //   quota     an origin whose storage is full: the saved settings are still
 //             read at start, a save that does not fit is reported as failed
 //             (a "flush" trace event with ok false and a line on standard
@@ -114,6 +115,10 @@ const HOSTILE = [
   ['over 64 KiB', HEAD + Array.from({length: 2200}, (_, i) => '  <int key="foreign.' + i +
    '" value="' + i + '"/>\n').join('') + '</settings>\n'],
   ['3 MB', 'x'.repeat(3000000)],
+  // Not hostile as a whole: its good entry is kept, and the original is
+  // copied aside (written in place, stored when it is closed).
+  ['bad entries', HEAD + '  <int key="chack_lock_level" value="2"/>\n  <int key="temp" value="x"/>\n' +
+   '</settings>\n'],
 ];
 
 const checks = {
@@ -162,8 +167,8 @@ const checks = {
       }, KEY, HEAD + '  <int key="chack_lock_level" value="2"/>\n  <int key="family_colour_marks" value="1"/>\n' +
         '  <int key="family_letter_slots" value="0"/>\n  <int key="family_read_aloud" value="0"/>\n</settings>\n');
       const filled = await page.evaluate(fillStorage);
-      // A scripted run idles while its saves are made from here; each save
-      // ends with one "flush" trace event.
+      // The game idles while its saves are made from here; each save ends
+      // with one "flush" trace event.
       let trace = [];
       let stderr = [];
       let flushed = null;
@@ -178,9 +183,10 @@ const checks = {
       };
       await page.exposeFunction('tovimoShot', () => {});
       await page.exposeFunction('tovimoExit', () => {});
+      // Played, with the trace on standard output: the frames keep the pace
+      // of the display, and the trace stays open as long as the page.
       await page.evaluateOnNewDocument(() => {
-        window.TOVIMO_RUN = {args: ['--headless', '--script', '/run/script.txt'],
-          files: {'/run/script.txt': 'wait 600\n'}};
+        window.TOVIMO_RUN = {args: ['--trace', '-'], files: {}};
       });
       await page.goto(url + 'index.html?nosw');
       await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
