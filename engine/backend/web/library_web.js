@@ -285,13 +285,19 @@ mergeInto(LibraryManager.library, {
       const had = keep ? ws.kept[to] : undefined;
       // A kept file moving to another kept name (a damaged file set aside).
       const moving = from !== null && from !== to && from in ws.kept ? ws.kept[from] : undefined;
-      const putBack = () => {
+      // After a failure: the moved key first (it is the file), then what
+      // `to` held, when it was written over.
+      const putBack = (toWritten) => {
         try {
-          if (keep && had === undefined) ws.drop(to);
-          else if (keep) ws.put(to, had);
           if (moving !== undefined && !(from in ws.kept)) ws.put(from, moving);
         } catch (e) {
           // the next refresh brings the folder and storage together
+        }
+        try {
+          if (toWritten && had === undefined) ws.drop(to);
+          else if (toWritten) ws.put(to, had);
+        } catch (e) {
+          // as above
         }
       };
       if (keep) {
@@ -307,7 +313,7 @@ mergeInto(LibraryManager.library, {
           try {
             ws.put(to, text);
           } catch (e2) {
-            putBack();
+            putBack(false);
             throw e2;
           }
         }
@@ -316,7 +322,7 @@ mergeInto(LibraryManager.library, {
       try {
         r = rename.apply(FS, arguments);
       } catch (e) {
-        putBack();
+        putBack(keep);
         throw e;
       }
       if (moving !== undefined) ws.drop(from);
