@@ -10,8 +10,9 @@
 //   quota     an origin whose storage is full: the saved settings are still
 //             read at start, a save that does not fit is reported as failed
 //             (a "flush" trace event with ok false and a line on standard
-//             error, which is the console in a played page), and once there
-//             is room the next save stores what the failed one could not;
+//             error, which is the console in a played page, whose corner
+//             says so), and once there is room the next save stores what
+//             the failed one could not;
 //   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings:
 //             storage is not taken as blocked, the settings are read and saved;
 //   private   a private window (an incognito context) is not blocked
@@ -233,6 +234,11 @@ const checks = {
         await setOptions(played, 4);
         const seen = played.consoleLines.filter((l) => l.includes('cannot write'));
         if (seen.length !== 1) problems.push('a played page\'s console got ' + seen.length + ' lines, not 1');
+        const note = await played.evaluate(() => {
+          const e = document.getElementById('note');
+          return e && !e.hidden ? e.textContent : '';
+        });
+        if (!/could not save/.test(note)) problems.push('the page\'s corner said "' + note + '"');
         await played.evaluate(clearFiller);
       } finally {
         await played.close();
@@ -240,7 +246,7 @@ const checks = {
       return [problems.length === 0, problems.length ? problems.join('; ') :
         'full origin (' + filled + ' characters of filler): options read, the save that did not fit ' +
         'traced ok false with one line "' + (said[0] || '') + '", the next save with room stored it, ' +
-        'a played page\'s console got the line'];
+        'a played page\'s console got the line and its corner said so'];
     } finally {
       await page.close();
     }
