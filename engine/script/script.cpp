@@ -1,17 +1,23 @@
 // The script parser: one command per line, errors name their line.
 #include "engine/script/script.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstdint>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/float_text.h"
 #include "engine/platform/keys.h"
+#include "engine/system/atomic_file.h"
 
 namespace engine::script {
 
@@ -202,15 +208,54 @@ Script parseScript(const std::string& text) {
     return script;
 }
 
-std::optional<std::string> readScriptFile(const std::string& file) {
-    if (file == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>());
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::optional<std::string> readScriptFile(const std::string& file, std::string* why) {
+    const auto refuse = [why](const std::string& reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    const std::string limit = std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    int fd = 0;  // standard input
+    if (file != "-") {
+        // Not blocking on a FIFO or a device: they are refused below.
+        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return refuse(atomic_file::errorText(errno));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const std::string kind = atomic_file::kindOf(st.st_mode);
+            ::close(fd);
+            return refuse("it is " + kind + ", not a regular file");
+        }
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxScriptBytes) {
+            ::close(fd);
+            return refuse("it holds " + std::to_string(st.st_size) + " bytes, more than the " +
+                          limit + " a script may");
+        }
+    }
+    std::string text;
+    std::vector<char> buf(std::size_t{64} << 10);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && fd == 0) {
+            // Standard input left non-blocking by whoever started us.
+            pollfd p{0, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
+        if (n < 0) {
+            const int e = errno;
+            if (fd != 0) ::close(fd);
+            return refuse(atomic_file::errorText(e));
+        }
+        if (n == 0) break;
+        text.append(buf.data(), static_cast<std::size_t>(n));
+        if (text.size() > kMaxScriptBytes) {
+            if (fd != 0) ::close(fd);
+            return refuse("it holds more than the " + limit + " a script may");
+        }
+    }
+    if (fd != 0) ::close(fd);
+    return text;
 }
 
 }  // namespace engine::script

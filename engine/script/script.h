@@ -47,8 +47,14 @@ struct Script {
 
 Script parseScript(const std::string& text);
 
-// The text of a script file ("-" is standard input); nullopt when it cannot
-// be read.
-std::optional<std::string> readScriptFile(const std::string& file);
+// The largest script read; a real one is a few KiB.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+
+// The text of a script file ("-" is standard input, which may be a pipe).
+// nullopt when it cannot be read, is not a regular file (a folder, a
+// device such as /dev/zero, a FIFO) or holds more than kMaxScriptBytes,
+// with `why` (when given) saying which, in a few words; nothing past the
+// limit is read.
+std::optional<std::string> readScriptFile(const std::string& file, std::string* why = nullptr);
 
 }  // namespace engine::script

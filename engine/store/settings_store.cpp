@@ -78,21 +78,10 @@ std::string oldestCopy(int dir) {
 std::string moveAside(int dir, std::string& error) {
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
         std::string name = corruptName(n);
-#if defined(RENAME_NOREPLACE)
-        if (::renameat2(dir, kFileName, dir, name.c_str(), RENAME_NOREPLACE) == 0) return name;
-        if (errno == EEXIST) continue;
-#else
-        errno = ENOSYS;  // a C library without no-replace renames
-#endif
-        if (errno == EINVAL || errno == ENOSYS) {
-            // A file system without no-replace renames: link, then unlink.
-            if (::linkat(dir, kFileName, dir, name.c_str(), 0) == 0) {
-                ::unlinkat(dir, kFileName, 0);
-                return name;
-            }
-            if (errno == EEXIST) continue;
-        }
-        error = errorText(errno);
+        const int e = atomic_file::moveNoReplace(dir, kFileName, name.c_str());
+        if (e == 0) return name;
+        if (e == EEXIST) continue;
+        error = e == EBUSY ? "the file was replaced while it was being copied aside" : errorText(e);
         return {};
     }
     std::string oldest = oldestCopy(dir);
@@ -120,9 +109,14 @@ std::string copyAside(int dir, const std::string& folder, const std::string& tex
             error = errorText(errno);
             return {};
         }
-        const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-        const int saved = errno;
-        ::close(fd);
+        bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+        int saved = errno;
+        // A file system that stores the file when it is closed (the
+        // browser's) reports its failure here.
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            saved = errno;
+        }
         if (ok) return name;
         error = errorText(saved);
         ::unlinkat(dir, name.c_str(), 0);

@@ -17,11 +17,49 @@
 #include "engine/system/log.h"
 #include "engine/system/text_format.h"
 
+#if defined(__EMSCRIPTEN__)
+// The browser's C library has no no-replace rename; the web backend gives
+// its file system one (engine/backend/web/library_web.js).
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags);
+#if !defined(RENAME_NOREPLACE)
+#define RENAME_NOREPLACE (1U << 0)
+#endif
+#endif
+
 namespace engine::atomic_file {
 
 namespace {
 
 constexpr std::size_t kTempRandomChars = 6;
+
+// Reads until `size` bytes are in or the file ends; -1 on an error.
+ssize_t readFull(int fd, char* buf, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buf + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Whether two open files hold the same bytes, from their starts.
+bool sameBytes(int a, int b) {
+    if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
+    std::vector<char> x(8192), y(8192);
+    for (;;) {
+        const ssize_t n = readFull(a, x.data(), x.size());
+        const ssize_t m = readFull(b, y.data(), y.size());
+        if (n < 0 || n != m) return false;
+        if (n == 0) return true;
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return false;
+    }
+}
 
 }  // namespace
 
@@ -175,6 +213,76 @@ void removeStaleTemps(int dir, const char* target, const char* label) {
                     (S_ISREG(st.st_mode) ? "another user's file" : kindOf(st.st_mode)));
         }
     }
+}
+
+int copyNoReplace(int dir, const char* from, const char* to) {
+    const int in = ::openat(dir, from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        return e;
+    }
+    // Readable by this user, whatever the original's bits, so that it can
+    // be read back here and by whoever looks at it later.
+    const mode_t mode = (st.st_mode & 0777) | 0600;
+    const int out = ::openat(dir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return e;
+    }
+    const auto undo = [&](int e, int fd) {
+        if (fd >= 0) ::close(fd);
+        ::close(in);
+        ::unlinkat(dir, to, 0);
+        return e;
+    };
+    std::vector<char> buf(8192);
+    for (;;) {
+        const ssize_t n = readFull(in, buf.data(), buf.size());
+        if (n < 0) return undo(errno, out);
+        if (n == 0) break;
+        if (!writeAll(out, std::string_view(buf.data(), static_cast<std::size_t>(n))))
+            return undo(errno, out);
+    }
+    if (::fsync(out) != 0) return undo(errno, out);
+    // A file system that stores the file when it is closed (the browser's)
+    // reports its failure here.
+    if (::close(out) != 0) return undo(errno, -1);
+    // What is now at `to` is read back: only a whole, equal copy lets the
+    // original go.
+    const int check = ::openat(dir, to, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (check < 0) return undo(errno, -1);
+    if (!sameBytes(in, check)) return undo(EIO, check);
+    ::close(check);
+    ::close(in);
+    // The original is removed only when it is still the file that was
+    // copied; one put there in between stays, beside the copy.
+    struct stat now {};
+    if (::fstatat(dir, from, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return EBUSY;
+    if (::unlinkat(dir, from, 0) != 0) return errno;
+    ::fsync(dir);
+    return 0;
+}
+
+int moveNoReplace(int dir, const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // A file system without no-replace renames: link, then unlink.
+    if (::linkat(dir, from, dir, to, 0) == 0) {
+        ::unlinkat(dir, from, 0);
+        ::fsync(dir);
+        return 0;
+    }
+    // Nor hard links (EMLINK is the browser's answer; EPERM that of file
+    // systems without links, or of a file another user owns).
+    if (errno != EMLINK && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    return copyNoReplace(dir, from, to);
 }
 
 FolderLock::FolderLock(int dir, const char* lockName, const char* label) {

@@ -17,7 +17,15 @@
 //   on a lock file of the caller's name or, when that name is taken by
 //   something that is not a regular file, on the folder itself;
 // - removeStaleTemps() removes only regular files of this user whose name is
-//   a temporary name of replace() for that target.
+//   a temporary name of replace() for that target;
+// - moveNoReplace() moves a file to a new name and never replaces what is
+//   there: a no-replace rename, else a hard link and the removal of the old
+//   name, else (a file system without hard links: EMLINK, EPERM)
+//   copyNoReplace(): an exclusive-create copy, read back and compared, and
+//   only then the old name removed. Whatever fails, the file is still at
+//   one of the two names. In a page the web backend gives the browser's
+//   file system its no-replace rename (its C library has none, and it
+//   answers every link with EMLINK).
 // Problems that change nothing (a lock file that is a link, a leftover that
 // is someone else's) are logged once per process with the caller's label.
 #pragma once
@@ -63,6 +71,16 @@ bool replace(int dir, const std::string& folder, const char* target, std::string
 // left behind; call it only under the folder's lock, when no live writer
 // owns any of them.
 void removeStaleTemps(int dir, const char* target, const char* label);
+
+// Moves `from` to `to` in `dir` without replacing anything at `to` (see
+// above). Returns 0, or the errno of what failed (EEXIST: `to` is taken).
+int moveNoReplace(int dir, const char* from, const char* to);
+// The copy that moveNoReplace() falls back to: `to` is created exclusively
+// (never through a link) with `from`'s bytes and permission bits, synced,
+// read back and compared with `from`; then `from` is removed, unless it was
+// replaced in between (EBUSY, both names kept). On any other failure `to`
+// is removed again and `from` left as it was. Returns 0 or the errno.
+int copyNoReplace(int dir, const char* from, const char* to);
 
 // Holds the folder's advisory lock while it lives (see above). Waits for
 // the lock; when the folder cannot be locked at all it says so once and

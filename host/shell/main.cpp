@@ -31,6 +31,7 @@
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"
+#include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
 #include "host/shell/jvm.h"
 #include "host/shell/native_host.h"
@@ -281,8 +282,9 @@ int main(int argc, char** argv) {
     // game starts.
     std::optional<engine::script::Script> script;
     if (!o.script.empty()) {
-        const std::optional<std::string> text = engine::script::readScriptFile(o.script);
-        if (!text) quit(2, "cannot read script " + o.script);
+        std::string why;
+        const std::optional<std::string> text = engine::script::readScriptFile(o.script, &why);
+        if (!text) quit(2, "cannot read script " + engine::printableText(o.script) + ": " + why);
         script = engine::script::parseScript(*text);
         if (script->error) {
             // Same form as a runtime script error: "line N: ...".

@@ -146,6 +146,18 @@
     note.hidden = false;
     setTimeout(() => (note.hidden = true), 12000);
   }
+  // A save that storage refused (a full origin): said once, in the same
+  // corner; the game keeps the settings and tries again at the next save.
+  let toldSaveFailed = false;
+  function saveFailed() {
+    const note = document.getElementById('note');
+    if (!note || run || toldSaveFailed) return;
+    toldSaveFailed = true;
+    note.textContent = 'The game could not save its settings: the browser\'s storage for this ' +
+      'site is full. They last while this page is open, and the game tries again at the next change.';
+    note.hidden = false;
+    setTimeout(() => (note.hidden = true), 12000);
+  }
 
   // --- the program ------------------------------------------------------------
   let started = false;
@@ -158,6 +170,10 @@
     onStorageBlocked: (reason) => {
       window.tovimoStorageBlocked = reason;
       storageBlocked();
+    },
+    onSaveFailed: (line) => {
+      window.tovimoSaveFailed = line;
+      saveFailed();
     },
     noImageDecoding: true,
     noAudioDecoding: true,

@@ -3,6 +3,7 @@
 // and flushes that survive being killed at any moment.
 #include "engine/store/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <random>
 
 #include "engine/store/data_folder.h"
+#include "engine/system/atomic_file.h"
 #include "engine/system/log.h"
 #include "tests/support/trace_capture.h"
 
@@ -663,6 +665,96 @@ TEST_F(SettingsStoreTest, AStoreWithoutAFolderRunsInMemoryAndSaysWhy) {
     store->setFailureSink(nullptr);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("no home folder"), std::string::npos) << reported[0];
+}
+
+// Setting a damaged file aside never replaces what is at the new name and
+// never loses the file: by a no-replace rename, and by the exclusive-create
+// copy that file systems without hard links (the browser's) fall back to.
+TEST(SetAside, BothWaysNeverReplaceAndNeverLose) {
+    struct Case {
+        const char* name;
+        std::string original;  // at "from"; "" with planted == "link" means a link there
+        const char* planted;   // what is at "to" first: "", "file", "link", "folder"
+        int error;             // what the call returns
+    };
+    const Case cases[] = {
+        {"a free name", "hello", "", 0},
+        {"an empty file", "", "", 0},
+        {"3 MB", std::string(std::size_t{3} << 20, 'x'), "", 0},
+        {"bytes of every value",
+         [] {
+             std::string all;
+             for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+             return all + all;
+         }(),
+         "", 0},
+        {"a name taken by a file", "hello", "file", EEXIST},
+        {"a name taken by a link", "hello", "link", EEXIST},
+        {"a name taken by a folder", "hello", "folder", EEXIST},
+    };
+    using Move = int (*)(int, const char*, const char*);
+    const std::pair<const char*, Move> ways[] = {{"move", engine::atomic_file::moveNoReplace},
+                                                 {"copy", engine::atomic_file::copyNoReplace}};
+    for (const auto& [way, call] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ": " + c.name);
+            const std::string dir = makeTempDir();
+            const std::string elsewhere = makeTempDir() + "/target";
+            writeFile(dir + "/from", c.original);
+            ::chmod((dir + "/from").c_str(), 0640);
+            const std::string planted = c.planted;
+            if (planted == "file") writeFile(dir + "/to", "already here");
+            if (planted == "link") {
+                writeFile(elsewhere, "not to be touched");
+                fs::create_symlink(elsewhere, dir + "/to");
+            }
+            if (planted == "folder") fs::create_directory(dir + "/to");
+            const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(call(fd, "from", "to"), c.error);
+            ::close(fd);
+            if (c.error == 0) {
+                EXPECT_FALSE(fs::exists(dir + "/from"));
+                EXPECT_EQ(readFile(dir + "/to"), c.original);
+                EXPECT_EQ(fs::status(dir + "/to").permissions() & fs::perms::owner_read,
+                          fs::perms::owner_read);
+            } else {
+                EXPECT_EQ(readFile(dir + "/from"), c.original);
+                if (planted == "file") {
+                    EXPECT_EQ(readFile(dir + "/to"), "already here");
+                }
+                if (planted == "link") {
+                    EXPECT_TRUE(fs::is_symlink(dir + "/to"));
+                    EXPECT_EQ(readFile(elsewhere), "not to be touched");
+                }
+                if (planted == "folder") {
+                    EXPECT_TRUE(fs::is_empty(dir + "/to"));
+                }
+            }
+            // Nothing else is left in the folder.
+            std::size_t entries = 0;
+            for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+            EXPECT_EQ(entries, c.error == 0 ? 1u : 2u);
+        }
+    }
+}
+
+TEST(SetAside, TheCopyRefusesWhatIsNotAPlainFile) {
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/real", "kept");
+    fs::create_symlink(dir + "/real", dir + "/link");
+    fs::create_directory(dir + "/folder");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(engine::atomic_file::copyNoReplace(fd, "link", "to"), ELOOP);
+    EXPECT_EQ(engine::atomic_file::copyNoReplace(fd, "folder", "to"), EINVAL);
+    EXPECT_EQ(engine::atomic_file::copyNoReplace(fd, "fifo", "to"), EINVAL);
+    EXPECT_EQ(engine::atomic_file::copyNoReplace(fd, "missing", "to"), ENOENT);
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(dir + "/to"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/link"));
+    EXPECT_EQ(readFile(dir + "/real"), "kept");
 }
 
 TEST(DataFolder, OnlyAbsolutePathsAreUsedAndNeverTheCurrentFolder) {

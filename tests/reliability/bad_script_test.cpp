@@ -2,7 +2,14 @@
 // that names the offending script line, and the trace written up to then is
 // still valid JSON Lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -77,6 +84,66 @@ INSTANTIATE_TEST_SUITE_P(Scripts, BadScriptLine, ::testing::ValuesIn(kBadScripts
 TEST(BadScriptLine, CommentsAndBlankLinesAloneAreAValidScript) {
     const RunResult r = runHeadless("# nothing to do\n\n   \n# still nothing\n");
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+}
+
+// A script file that is not one: a device that never ends, a folder, a
+// FIFO, a file past the 16 MiB limit (sparse: nothing is written). Each is
+// refused before the game starts, with one line and exit 2.
+struct BadScriptFile {
+    const char* name;
+    std::function<std::string(const std::string& dir)> make;  // the path to pass
+    const char* says;                                         // in the line
+};
+void PrintTo(const BadScriptFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr std::uintmax_t kScriptLimit = std::uintmax_t{16} << 20;
+
+const BadScriptFile kBadScriptFiles[] = {
+    {"DevZero", [](const std::string&) { return std::string("/dev/zero"); }, "a device"},
+    {"AFolder", [](const std::string& dir) { return dir; }, "a folder"},
+    {"AFifo",
+     [](const std::string& dir) {
+         std::string fifo = dir + "/script.fifo";
+         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         return fifo;
+     },
+     "a FIFO"},
+    {"OneByteOverTheLimit",
+     [](const std::string& dir) {
+         std::string file = dir + "/huge.script";
+         std::ofstream(file) << "frames 1\n";
+         std::filesystem::resize_file(file, kScriptLimit + 1);
+         return file;
+     },
+     "more than the 16 MiB"},
+    {"Missing", [](const std::string& dir) { return dir + "/no-such.script"; }, "No such file"},
+};
+
+class BadScriptFileTest : public ::testing::TestWithParam<BadScriptFile> {};
+
+TEST_P(BadScriptFileTest, IsRefusedWithOneLineAndExitTwo) {
+    RunOptions opt;
+    opt.extraArgs = {"--script", GetParam().make(makeTempDir())};
+    const RunResult r = runHeadless("frames 1\n", opt);
+    EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("cannot read script"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(GetParam().says), std::string::npos) << r.stderrText;
+    EXPECT_TRUE(r.all("scene").empty()) << "the game started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadScriptFileTest, ::testing::ValuesIn(kBadScriptFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadScriptFileTest, AScriptOfExactlyTheLimitRuns) {
+    // A comment as long as the limit allows, then one command.
+    const std::string last = "frames 1\n";
+    const std::string script = "#" + std::string(kScriptLimit - last.size() - 2, ' ') + "\n" + last;
+    ASSERT_EQ(script.size(), kScriptLimit);
+    const RunResult r = runHeadless(script);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText.substr(0, 500);
 }
 
 struct BadOption {

@@ -68,6 +68,46 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // --- the file system ---------------------------------------------------------
+  // The no-replace rename this C library lacks (engine/system/atomic_file.cpp
+  // uses it): flags 0 or RENAME_NOREPLACE (1). The file system runs in this
+  // one thread, so nothing comes between the check and the rename; a kept
+  // folder's storage is asked as well.
+  renameat2__deps: ['$FS', '$SYSCALLS', '$setErrNo', '$webStorage'],
+  renameat2__sig: 'iiiiii',
+  renameat2: function (olddirfd, oldpath, newdirfd, newpath, flags) {
+    try {
+      if (flags & ~1) throw new FS.ErrnoError({{{ cDefine('EINVAL') }}});
+      const from = SYSCALLS.calculateAt(olddirfd, UTF8ToString(oldpath));
+      const to = SYSCALLS.calculateAt(newdirfd, UTF8ToString(newpath));
+      if (flags & 1) {
+        let taken = true;
+        try {
+          FS.lookupPath(to, {follow: false});
+        } catch (e) {
+          if (!(e instanceof FS.ErrnoError) || e.errno !== {{{ cDefine('ENOENT') }}}) throw e;
+          taken = false;
+        }
+        const ws = webStorage;
+        const name = ws.store && ws.folder ? ws.nameIn(to) : null;
+        if (!taken && name !== null && ws.keptName(name)) {
+          try {
+            taken = ws.store.getItem(ws.prefix + name) !== null;
+          } catch (e) {
+            throw new FS.ErrnoError({{{ cDefine('EIO') }}});
+          }
+        }
+        if (taken) throw new FS.ErrnoError({{{ cDefine('EEXIST') }}});
+      }
+      FS.rename(from, to);
+      return 0;
+    } catch (e) {
+      if (typeof FS === 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      setErrNo(e.errno);
+      return -1;
+    }
+  },
+
   // --- a folder kept in localStorage (engine/backend/web/web_storage.h) -----
   $webStorage: {
     folder: '',
@@ -75,7 +115,7 @@ mergeInto(LibraryManager.library, {
     store: null,
     kept: {},  // file name -> the text last seen in storage
     told: false,
-    refreshing: false,
+    quiet: false,  // the mirror's own reads and writes of the folder
     // Bytes <-> a string of one char per byte (what storage holds).
     toText: function (bytes) {
       let s = '';
@@ -104,54 +144,89 @@ mergeInto(LibraryManager.library, {
       const name = path.substring(dir.length);
       return name && name.indexOf('/') < 0 ? name : null;
     },
-    // Brings the folder's kept files up to date from storage.
+    // Files of the folder that storage does not keep: the store's temporary
+    // files and its lock file.
+    transient: function (name) {
+      return /\.lock$/.test(name) || /\.tmp(\.[^.]*)?$/.test(name);
+    },
+    // A stored key names a kept file only when the rest of it is a plain
+    // file name ("." and ".." are not, nor anything with a slash).
+    keptName: function (name) {
+      return !!name && name !== '.' && name !== '..' && name.indexOf('/') < 0 &&
+        name.indexOf('\0') < 0 && !webStorage.transient(name);
+    },
+    // Runs `f` with the mirror's own file calls left alone.
+    quietly: function (f) {
+      const was = webStorage.quiet;
+      webStorage.quiet = true;
+      try {
+        return f();
+      } finally {
+        webStorage.quiet = was;
+      }
+    },
+    // Brings the folder's kept files up to date from storage. Only reads:
+    // a full origin still gives what it holds.
     refresh: function () {
       const ls = webStorage.store;
-      if (!ls || webStorage.refreshing) return;
-      webStorage.refreshing = true;
-      let names;
-      try {
-        names = [];
-        for (let i = 0; i < ls.length; ++i) {
-          const k = ls.key(i);
-          if (k && k.indexOf(webStorage.prefix) === 0) names.push(k.substring(webStorage.prefix.length));
-        }
+      if (!ls || webStorage.quiet) return;
+      webStorage.quietly(() => {
         const now = {};
-        for (const name of names) {
-          if (!name || name.indexOf('/') >= 0) continue;
-          const text = ls.getItem(webStorage.prefix + name);
-          if (text === null) continue;
-          now[name] = text;
-          if (webStorage.kept[name] === text) continue;
-          webStorage.realWrite(webStorage.folder + '/' + name, webStorage.toBytes(text));
+        try {
+          const names = [];
+          for (let i = 0; i < ls.length; ++i) {
+            const k = ls.key(i);
+            if (k && k.indexOf(webStorage.prefix) === 0) names.push(k.substring(webStorage.prefix.length));
+          }
+          for (const name of names) {
+            if (!webStorage.keptName(name)) continue;
+            const text = ls.getItem(webStorage.prefix + name);
+            if (text !== null) now[name] = text;
+          }
+        } catch (e) {
+          webStorage.blocked(String(e && e.name ? e.name : e));
+          return;
+        }
+        for (const name of Object.keys(now)) {
+          if (webStorage.kept[name] === now[name]) continue;
+          try {
+            FS.writeFile(webStorage.folder + '/' + name, webStorage.toBytes(now[name]));
+          } catch (e) {
+            // Something else has that name in the folder: the key is left
+            // in storage, and the store reads what is there.
+            delete now[name];
+          }
         }
         // Gone from storage (another tab moved it): gone here too.
         for (const name of Object.keys(webStorage.kept)) {
-          if (!(name in now)) {
-            try {
-              webStorage.realUnlink(webStorage.folder + '/' + name);
-            } catch (e) {
-              // already gone
-            }
+          if (name in now) continue;
+          try {
+            webStorage.unlink(webStorage.folder + '/' + name);
+          } catch (e) {
+            // already gone
           }
         }
         webStorage.kept = now;
-      } catch (e) {
-        webStorage.blocked(String(e && e.name ? e.name : e));
-      } finally {
-        webStorage.refreshing = false;
-      }
+      });
     },
-    save: function (name) {
+    // Stores `text` as the file `name`, or throws the file system's error
+    // (ENOSPC when the origin's storage is full), which the store's call
+    // then fails with: a save that did not reach storage is never taken
+    // for done. Storage stays in use: the next save tries again.
+    put: function (name, text) {
       const ls = webStorage.store;
       if (!ls) return;
       try {
-        const text = webStorage.toText(FS.readFile(webStorage.folder + '/' + name));
         ls.setItem(webStorage.prefix + name, text);
         webStorage.kept[name] = text;
       } catch (e) {
-        webStorage.blocked(String(e && e.name ? e.name : e));
+        const full = e && (e.name === 'QuotaExceededError' || e.code === 22);
+        throw new FS.ErrnoError(full ? {{{ cDefine('ENOSPC') }}} : {{{ cDefine('EIO') }}});
       }
+    },
+    // The file's text as the folder holds it.
+    textOf: function (path) {
+      return webStorage.quietly(() => webStorage.toText(FS.readFile(path)));
     },
     drop: function (name) {
       const ls = webStorage.store;
@@ -160,43 +235,97 @@ mergeInto(LibraryManager.library, {
         ls.removeItem(webStorage.prefix + name);
         delete webStorage.kept[name];
       } catch (e) {
-        webStorage.blocked(String(e && e.name ? e.name : e));
+        // Still stored: it comes back at the next refresh, as it was.
       }
     },
-    realWrite: null,
-    realUnlink: null,
+    unlink: null,
   },
   engine_web_keep_folder__deps: ['$webStorage', '$PATH'],
   engine_web_keep_folder: function (folder, key) {
     const ws = webStorage;
     ws.folder = PATH.normalize(UTF8ToString(folder));
     ws.prefix = UTF8ToString(key) + '/';
+    // Storage is in use when it can be read: a full origin still holds the
+    // settings, and a save that does not fit is reported on its own.
     try {
       const ls = window.localStorage;
-      const probe = ws.prefix + '.probe';
-      ls.setItem(probe, '1');
-      ls.removeItem(probe);
+      void ls.length;
+      ls.getItem(ws.prefix + 'settings.xml');
       ws.store = ls;
     } catch (e) {
       ws.blocked(String(e && e.name ? e.name : e));
       return 0;
     }
     const open = FS.open;
+    const close = FS.close;
     const rename = FS.rename;
     const unlink = FS.unlink;
-    ws.realWrite = (path, bytes) => FS.writeFile(path, bytes);
-    ws.realUnlink = (path) => unlink.call(FS, path);
+    ws.unlink = (path) => unlink.call(FS, path);
     const isFolder = (path) => PATH.normalize(String(path)) === ws.folder;
+    const kept = (name) => name !== null && ws.keptName(name) && !!ws.store;
     FS.open = function (path, flags, mode, fd_start, fd_end) {
       if (typeof path === 'string' && (isFolder(path) || ws.nameIn(path) !== null)) ws.refresh();
       return open.apply(FS, arguments);
     };
+    // A kept file written in place (an exclusive-create copy) is stored
+    // when it is closed; a failure is the close's.
+    FS.close = function (stream) {
+      const name = stream && typeof stream.path === 'string' && !ws.quiet ? ws.nameIn(stream.path) : null;
+      const written = kept(name) && (stream.flags & {{{ cDefine('O_ACCMODE') }}}) !== {{{ cDefine('O_RDONLY') }}};
+      const r = close.apply(FS, arguments);
+      if (written) ws.put(name, ws.textOf(stream.path));
+      return r;
+    };
+    // A file renamed to a kept name is stored first: when storage refuses
+    // it, the rename fails and the folder is as it was.
     FS.rename = function (oldPath, newPath) {
-      const r = rename.apply(FS, arguments);
       const from = ws.nameIn(oldPath);
       const to = ws.nameIn(newPath);
-      if (from !== null && from !== to) ws.drop(from);
-      if (to !== null) ws.save(to);
+      const keep = kept(to) && !ws.quiet;
+      const had = keep ? ws.kept[to] : undefined;
+      // A kept file moving to another kept name (a damaged file set aside).
+      const moving = from !== null && from !== to && from in ws.kept ? ws.kept[from] : undefined;
+      // After a failure: the moved key first (it is the file), then what
+      // `to` held, when it was written over.
+      const putBack = (toWritten) => {
+        try {
+          if (moving !== undefined && !(from in ws.kept)) ws.put(from, moving);
+        } catch (e) {
+          // the next refresh brings the folder and storage together
+        }
+        try {
+          if (toWritten && had === undefined) ws.drop(to);
+          else if (toWritten) ws.put(to, had);
+        } catch (e) {
+          // as above
+        }
+      };
+      if (keep) {
+        const text = ws.textOf(oldPath);
+        try {
+          ws.put(to, text);
+        } catch (e) {
+          // No room for a second copy (a value of megabytes set aside in a
+          // 5 MB origin): the key moves instead, removed and then written,
+          // and put back when the write fails as well.
+          if (moving === undefined) throw e;
+          ws.drop(from);
+          try {
+            ws.put(to, text);
+          } catch (e2) {
+            putBack(false);
+            throw e2;
+          }
+        }
+      }
+      let r;
+      try {
+        r = rename.apply(FS, arguments);
+      } catch (e) {
+        putBack(keep);
+        throw e;
+      }
+      if (moving !== undefined) ws.drop(from);
       return r;
     };
     FS.unlink = function (path) {

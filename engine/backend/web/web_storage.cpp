@@ -2,8 +2,13 @@
 // to the file system it wraps.
 #include "engine/backend/web/web_storage.h"
 
+#include <emscripten.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "engine/store/settings_store.h"
 
 extern "C" {
 int engine_web_keep_folder(const char* folder, const char* key);
@@ -12,6 +17,17 @@ int engine_web_keep_folder(const char* folder, const char* key);
 namespace engine::web {
 
 bool keepInBrowserStorage(const std::string& folder, const std::string& key) {
+    // A save that fails is said on standard error (the console of a played
+    // page, where the debug log is off) and to the page, whatever the log.
+    SettingsStore::instance()->setFailureSink([](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        EM_ASM(
+            {
+                if (Module['onSaveFailed']) Module['onSaveFailed'](UTF8ToString($0));
+            },
+            line.c_str());
+    });
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (key.empty()) return false;

@@ -15,12 +15,20 @@
 //   another tab wrote last, and the read, the merge and the write happen in
 //   one task of this tab.
 // - A file renamed into the folder (the store's write: a temporary file
-//   renamed over the old one) is written to its key; a file that leaves
-//   the folder or is removed has its key removed. Temporary files and the
-//   lock file are not kept.
-// - Storage that is blocked (a private window, cookies and site data turned
-//   off, no quota) leaves the folder in memory only: the game runs on what
-//   it has, one line goes to standard error and the page's
+//   renamed over the old one) is written to its key before the rename, and
+//   a file written in place (a copy set aside) when it is closed; a file
+//   that leaves the folder or is removed has its key removed. Temporary
+//   files and the lock file are not kept, and stored keys that are no plain
+//   file name ("<key>/.", "<key>/..") are left alone.
+// - A write that storage refuses (a full origin) fails the rename or the
+//   close with ENOSPC, so the store's save fails and says so; storage stays
+//   in use and the next save tries again. Every failed save of the store is
+//   one line on standard error (the console) and a call of the page's
+//   Module.onSaveFailed(line), whether or not the debug log is on.
+// - Reading is all that start-up needs: a full origin still gives what it
+//   holds. Storage that cannot be read at all (cookies and site data turned
+//   off) leaves the folder in memory only: the game runs on what it has,
+//   one line goes to standard error and the page's
 //   Module.onStorageBlocked(reason) is called, once.
 // - What storage holds is never trusted: the store reads it as it reads any
 //   file (hostile values refused, a damaged file set aside).

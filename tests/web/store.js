@@ -1,0 +1,440 @@
+#!/usr/bin/env node
+// The browser checks of the settings store kept in localStorage and of the
+// service worker, in one Chromium, against the built page on 127.0.0.1:
+//   setaside  each hostile value at the store's key (garbage, empty, JSON,
+//             another root element, a half file with no whole entry, a file
+//             over the store's 64 KiB, 3 MB), and a file with one bad
+//             entry: the page starts, an option switched is saved, the
+//             value is kept aside whole under settings.xml.corrupt, and a
+//             reload reads the option back;
+//   quota     an origin whose storage is full: the saved settings are still
+//             read at start, a save that does not fit is reported as failed
+//             (a "flush" trace event with ok false and a line on standard
+//             error, which is the console in a played page, whose corner
+//             says so), and once there is room the next save stores what
+//             the failed one could not;
+//   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings:
+//             storage is not taken as blocked, the settings are read and saved;
+//   private   a private window (an incognito context) is not blocked
+//             storage: settings last over a reload while it is open, no
+//             note shows, and another private window starts on defaults;
+//   sw        behind a server that lets the HTTP cache keep every file for an
+//             hour, a new build is installed with its own files only, and a
+//             build whose files do not match its list of hashes (a server
+//             half way through a deploy) is not installed: the old one stays.
+// Usage: tests/web/store.js [--site DIR] [CHECK...]
+// Prints one line per check; exit 1 when any failed.
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const repo = path.resolve(__dirname, '..', '..');
+const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
+const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const CHROMIUM = process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium';
+const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
+  '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+const KEY = 'tovimo-kids/settings.xml';
+// Family option bits (host/web/main.cpp): 1 read aloud, 2 letter slots,
+// 4 colour marks. The family host starts with 1 | 2.
+const DEFAULT_BITS = 3;
+
+let site = path.join(repo, 'build-web', 'site');
+const wanted = [];
+const argv = process.argv.slice(2);
+for (let i = 0; i < argv.length; ++i) {
+  if (argv[i] === '--site') site = argv[++i];
+  else wanted.push(argv[i]);
+}
+
+// A page of the origin that is not the game: storage is planted from here,
+// with no game running that could save over it.
+const plain = (url) => url + 'manifest.webmanifest';
+
+// The played page, loaded (or reloaded) until the game has started, which
+// is after the store has read its file.
+async function playedPage(page, url) {
+  await page.goto(url + 'index.html?nosw');
+  await page.waitForFunction(() => window.tovimoStartedAt || window.tovimoFailed, {timeout: 120000});
+  const failed = await page.evaluate(() => window.tovimoFailed || null);
+  if (failed) throw new Error('the page failed: ' + failed);
+}
+
+async function newPage(context) {
+  const page = await context.newPage();
+  await page.setViewport({width: 1024, height: 768, deviceScaleFactor: 1});
+  page.consoleLines = [];
+  page.on('console', (m) => page.consoleLines.push(m.text()));
+  page.on('pageerror', (e) => page.consoleLines.push('page error: ' + e.message));
+  return page;
+}
+
+const options = (page) => page.evaluate(() => window.Module._tovimo_web_family_options());
+const setOptions = (page, bits) => page.evaluate((b) => window.Module._tovimo_web_set_family_options(b), bits);
+const stored = (page, key = KEY) => page.evaluate((k) => window.localStorage.getItem(k), key);
+const entry = (text, key) => {
+  const m = new RegExp('key="' + key + '" value="(-?\\d+)"').exec(text || '');
+  return m ? Number(m[1]) : null;
+};
+// What a stored file says of the three family options, as bits.
+const bitsIn = (text) => (entry(text, 'family_read_aloud') ? 1 : 0) |
+  (entry(text, 'family_letter_slots') ? 2 : 0) | (entry(text, 'family_colour_marks') ? 4 : 0);
+
+// Fills the origin's storage: keys "filler.N" until not one more character
+// fits. Returns how many characters were written.
+function fillStorage() {
+  let chunk = 'f'.repeat(1 << 20);
+  let n = 0;
+  let total = 0;
+  for (;;) {
+    try {
+      localStorage.setItem('filler.' + n, chunk);
+      ++n;
+      total += chunk.length;
+    } catch (e) {
+      if (chunk.length === 1) break;
+      chunk = chunk.substring(0, chunk.length >> 1);
+    }
+  }
+  return total;
+}
+function clearFiller() {
+  for (const k of Object.keys(localStorage)) if (k.startsWith('filler.')) localStorage.removeItem(k);
+}
+
+const HEAD = '<?xml version="1.0" encoding="utf-8"?>\n<settings>\n';
+const HOSTILE = [
+  ['garbage', 'hello'],
+  ['empty', ''],
+  ['JSON', '{"chack_lock_level": 2}'],
+  ['another root', '<?xml version="1.0"?>\n<preferences>\n  <int key="chack_lock_level" value="2"/>\n' +
+   '</preferences>\n'],
+  ['half file', HEAD + '  <int key="chack_lock_le'],
+  ['over 64 KiB', HEAD + Array.from({length: 2200}, (_, i) => '  <int key="foreign.' + i +
+   '" value="' + i + '"/>\n').join('') + '</settings>\n'],
+  ['3 MB', 'x'.repeat(3000000)],
+  // Not hostile as a whole: its good entry is kept, and the original is
+  // copied aside (written in place, stored when it is closed).
+  ['bad entries', HEAD + '  <int key="chack_lock_level" value="2"/>\n  <int key="temp" value="x"/>\n' +
+   '</settings>\n'],
+];
+
+const checks = {
+  async setaside(browser, url) {
+    const page = await newPage(browser);
+    const lines = [];
+    let ok = true;
+    try {
+      for (const [name, value] of HOSTILE) {
+        await page.goto(plain(url));
+        await page.evaluate((k, v) => {
+          localStorage.clear();
+          localStorage.setItem(k, v);
+        }, KEY, value);
+        page.consoleLines = [];
+        await playedPage(page, url);
+        // Colour marks alone: not what a family starts with.
+        await setOptions(page, 4);
+        const after = await page.evaluate((k) => ({file: localStorage.getItem(k),
+          aside: localStorage.getItem(k + '.corrupt'), blocked: window.tovimoStorageBlocked || null}), KEY);
+        await page.reload();
+        await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
+        const bits = await options(page);
+        const kept = after.aside === value;
+        const saved = bitsIn(after.file) === 4;
+        const good = kept && saved && bits === 4 && !after.blocked;
+        if (!good) ok = false;
+        lines.push(name + ': ' + (kept ? 'kept aside' : 'NOT kept aside') + ', ' +
+          (saved ? 'saved' : 'NOT saved') + ', ' + (bits === 4 ? 'read back' : 'read back as ' + bits) +
+          (after.blocked ? ', storage taken as blocked' : ''));
+      }
+      return [ok, lines.join('; ')];
+    } finally {
+      await page.close();
+    }
+  },
+
+  async quota(browser, url) {
+    const page = await newPage(browser);
+    try {
+      // Saved settings (colour marks alone, level 2 unlocked), then a full origin.
+      await page.goto(plain(url));
+      await page.evaluate((k, text) => {
+        localStorage.clear();
+        localStorage.setItem(k, text);
+      }, KEY, HEAD + '  <int key="chack_lock_level" value="2"/>\n  <int key="family_colour_marks" value="1"/>\n' +
+        '  <int key="family_letter_slots" value="0"/>\n  <int key="family_read_aloud" value="0"/>\n</settings>\n');
+      const filled = await page.evaluate(fillStorage);
+      // The game idles while its saves are made from here; each save ends
+      // with one "flush" trace event.
+      let trace = [];
+      let stderr = [];
+      let flushed = null;
+      await page.exposeFunction('tovimoOut', (s, line) => {
+        (s === 'stdout' ? trace : stderr).push(line);
+        if (flushed && line.includes('"op":"flush"')) flushed();
+      });
+      const save = (f) => {
+        const done = new Promise((resolve) => (flushed = resolve));
+        return Promise.all([page.evaluate(f), Promise.race([done,
+          new Promise((resolve) => setTimeout(resolve, 10000))])]);
+      };
+      await page.exposeFunction('tovimoShot', () => {});
+      await page.exposeFunction('tovimoExit', () => {});
+      // Played, with the trace on standard output: the frames keep the pace
+      // of the display, and the trace stays open as long as the page.
+      await page.evaluateOnNewDocument(() => {
+        window.TOVIMO_RUN = {args: ['--trace', '-'], files: {}};
+      });
+      await page.goto(url + 'index.html?nosw');
+      await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
+      const problems = [];
+      const read = await options(page);
+      if (read !== 4) problems.push('a full origin hid the saved options (read ' + read + ', not 4)');
+      const blocked = await page.evaluate(() => window.tovimoStorageBlocked || null);
+      if (blocked) problems.push('a full origin counts as blocked storage (' + blocked + ')');
+      const flushes = () => trace.filter((l) => l.includes('"op":"flush"'));
+      // Read aloud and letter slots: the save does not fit.
+      trace = [];
+      stderr = [];
+      await save(() => window.Module._tovimo_web_set_family_options(3));
+      const failed = flushes();
+      if (!failed.length || !failed.every((l) => l.includes('"ok":false'))) {
+        problems.push('the save that did not fit was traced as ' + (failed.join(' ') || 'nothing'));
+      }
+      const said = stderr.filter((l) => l.includes('cannot write'));
+      if (said.length !== 1) problems.push(said.length + ' lines on standard error about it, not 1');
+      if (bitsIn(await stored(page)) !== 4) problems.push('the stored file changed though the save failed');
+      // Room again: the next save stores the options the failed one kept in memory.
+      await page.evaluate(clearFiller);
+      trace = [];
+      await save(() => window.Module._tovimo_web_set_family_options(
+        window.Module._tovimo_web_family_options()));
+      const retried = flushes();
+      const text = await stored(page);
+      if (!retried.length || !retried.every((l) => l.includes('"ok":true'))) {
+        problems.push('the next save with room was traced as ' + (retried.join(' ') || 'nothing'));
+      }
+      if (bitsIn(text) !== 3 || entry(text, 'chack_lock_level') !== 2) {
+        problems.push('after the next save storage holds options ' + bitsIn(text) + ', level ' +
+          entry(text, 'chack_lock_level'));
+      }
+      // In a played page the line reaches the console.
+      const played = await newPage(browser);
+      try {
+        await played.goto(plain(url));
+        // No settings stored yet: the save needs room that is not there.
+        await played.evaluate((k) => localStorage.removeItem(k), KEY);
+        await played.evaluate(fillStorage);
+        await playedPage(played, url);
+        played.consoleLines = [];
+        await setOptions(played, 4);
+        const seen = played.consoleLines.filter((l) => l.includes('cannot write'));
+        if (seen.length !== 1) problems.push('a played page\'s console got ' + seen.length + ' lines, not 1');
+        const note = await played.evaluate(() => {
+          const e = document.getElementById('note');
+          return e && !e.hidden ? e.textContent : '';
+        });
+        if (!/could not save/.test(note)) problems.push('the page\'s corner said "' + note + '"');
+        await played.evaluate(clearFiller);
+      } finally {
+        await played.close();
+      }
+      return [problems.length === 0, problems.length ? problems.join('; ') :
+        'full origin (' + filled + ' characters of filler): options read, the save that did not fit ' +
+        'traced ok false with one line "' + (said[0] || '') + '", the next save with room stored it, ' +
+        'a played page\'s console got the line and its corner said so'];
+    } finally {
+      await page.close();
+    }
+  },
+
+  async dots(browser, url) {
+    const page = await newPage(browser);
+    try {
+      await page.goto(plain(url));
+      await page.evaluate((k) => {
+        localStorage.clear();
+        localStorage.setItem(k, '<settings><int key="family_colour_marks" value="1"/>' +
+          '<int key="family_letter_slots" value="0"/><int key="family_read_aloud" value="0"/></settings>');
+        localStorage.setItem('tovimo-kids/.', 'dot');
+        localStorage.setItem('tovimo-kids/..', 'dot dot');
+      }, KEY);
+      await playedPage(page, url);
+      const blocked = await page.evaluate(() => window.tovimoStorageBlocked || null);
+      const read = await options(page);
+      await setOptions(page, 6);
+      const saved = bitsIn(await stored(page));
+      const left = await page.evaluate(() => [localStorage.getItem('tovimo-kids/.'),
+        localStorage.getItem('tovimo-kids/..')]);
+      const ok = !blocked && read === 4 && saved === 6 && left[0] === 'dot' && left[1] === 'dot dot';
+      return [ok, (blocked ? 'storage taken as blocked (' + blocked + ')' : 'storage in use') +
+        ', options read as ' + read + ' (4 stored), saved as ' + saved + ' (6 set), the two keys ' +
+        (left[0] === 'dot' && left[1] === 'dot dot' ? 'left alone' : 'changed')];
+    } finally {
+      await page.close();
+    }
+  },
+
+  async private(browser, url) {
+    const context = await browser.createBrowserContext();
+    const again = await browser.createBrowserContext();
+    try {
+      const page = await newPage(context);
+      await playedPage(page, url);
+      await setOptions(page, 4);
+      await page.reload();
+      await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
+      const bits = await options(page);
+      const note = await page.evaluate(() => {
+        const e = document.getElementById('note');
+        return {shown: !!e && !e.hidden, blocked: window.tovimoStorageBlocked || null};
+      });
+      // Another private window starts afresh.
+      const other = await newPage(again);
+      await playedPage(other, url);
+      const fresh = await options(other);
+      const ok = bits === 4 && !note.shown && !note.blocked && fresh === DEFAULT_BITS;
+      return [ok, 'options ' + (bits === 4 ? 'kept over a reload' : 'read back as ' + bits) +
+        ' in the private window, ' + (note.shown ? 'a note shown' : 'no note') +
+        (note.blocked ? ', storage taken as blocked' : '') + ', another private window starts on ' +
+        (fresh === DEFAULT_BITS ? 'the defaults' : 'options ' + fresh)];
+    } finally {
+      await context.close();
+      await again.close();
+    }
+  },
+
+  async sw(browser) {
+    return serviceWorker(browser);
+  },
+};
+
+// --- the service worker ------------------------------------------------------
+// Three builds served in turn from one folder name: A (the built site), B
+// (A with a changed style sheet, its own sw.js and build.js) and C (B with
+// another change, then its style sheet changed again after its list of
+// hashes was made: what a cache in front of a half-deployed server sends).
+function makeBuild(from, to, css, after) {
+  fs.cpSync(from, to, {recursive: true});
+  fs.appendFileSync(path.join(to, 'style.css'), css);
+  fs.rmSync(path.join(to, 'sw.js'), {force: true});
+  fs.rmSync(path.join(to, 'build.js'), {force: true});
+  childProcess.execFileSync('cmake', ['-DSITE=' + to, '-DIN=' + path.join(repo, 'host/web/sw.js.in'),
+    '-DOUT=' + path.join(to, 'sw.js'), '-P', path.join(repo, 'host/web/service_worker.cmake')]);
+  if (after) fs.appendFileSync(path.join(to, 'style.css'), after);
+  return /BUILD = '([^']+)'/.exec(fs.readFileSync(path.join(to, 'sw.js'), 'utf8'))[1];
+}
+
+async function serviceWorker(browser) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tovimo-sw-'));
+  const link = path.join(work, 'site');
+  const use = (dir) => {
+    fs.rmSync(link, {force: true});
+    fs.symlinkSync(dir, link);
+  };
+  const a = /BUILD = '([^']+)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
+  const b = makeBuild(site, path.join(work, 'b'), '\n/* build b */\n');
+  const c = makeBuild(path.join(work, 'b'), path.join(work, 'c'), '\n/* build c */\n', '/* deployed later */\n');
+  use(site);
+  // Every file may be kept for an hour, sw.js included (the browser checks
+  // that one past the cache itself).
+  const {server, url} = await serve(link, 0, {headers: () => ({'Cache-Control': 'max-age=3600'})});
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(url + 'index.html');
+    await page.waitForFunction(() => window.tovimoStartedAt || window.tovimoFailed, {timeout: 120000});
+    const state = () => page.evaluate(async () => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith('tovimo-')).sort();
+      const reg = await navigator.serviceWorker.getRegistration();
+      const css = {};
+      for (const k of keys) {
+        const hit = await (await caches.open(k)).match('style.css');
+        css[k] = hit ? (await hit.text()).trim().split('\n').pop() : null;
+      }
+      return {keys, css, installing: !!(reg && reg.installing), waiting: !!(reg && reg.waiting)};
+    });
+    const settled = async () => {
+      await page.evaluate(async () => {
+        const reg = await navigator.serviceWorker.ready;
+        await reg.update().catch(() => {});
+        // Until the new worker is active or has failed (redundant).
+        const worker = reg.installing || reg.waiting;
+        if (!worker) return;
+        await new Promise((resolve) => {
+          const check = () => {
+            if (worker.state === 'activated' || worker.state === 'redundant') resolve();
+          };
+          worker.addEventListener('statechange', check);
+          check();
+        });
+      });
+      return state();
+    };
+    const problems = [];
+    let s = await settled();
+    if (s.keys.join() !== 'tovimo-' + a) problems.push('build A: caches ' + s.keys.join());
+    // Build B: its cache must hold its own style sheet, not A's from the HTTP cache.
+    use(path.join(work, 'b'));
+    s = await settled();
+    const bCss = s.css['tovimo-' + b];
+    if (s.keys.join() !== 'tovimo-' + b) problems.push('build B: caches ' + s.keys.join());
+    if (bCss !== '/* build b */') problems.push('build B cached the style sheet "' + bCss + '"');
+    // Build C does not match its own hashes: B stays.
+    use(path.join(work, 'c'));
+    s = await settled();
+    if (s.keys.join() !== 'tovimo-' + b || s.css['tovimo-' + b] !== '/* build b */') {
+      problems.push('after the mismatched build C: caches ' + JSON.stringify(s.css));
+    }
+    const served = await page.evaluate(async () => (await (await fetch('style.css')).text()).trim().split('\n').pop());
+    if (served !== '/* build b */') problems.push('the page got the style sheet "' + served + '"');
+    return [problems.length === 0, problems.length ? problems.join('; ') :
+      'A installed; B installed with its own files behind max-age=3600; C (a file not matching its ' +
+      'hash) refused, B kept and served'];
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+
+async function main() {
+  const names = wanted.length ? wanted : Object.keys(checks);
+  for (const n of names) {
+    if (!checks[n]) {
+      console.error('store: no check named ' + n + ' (' + Object.keys(checks).join(', ') + ')');
+      process.exit(2);
+    }
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovimo-store-'));
+  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: 'new',
+    userDataDir: profile, args: FLAGS});
+  const {server, url} = await serve(site, 0);
+  let failed = 0;
+  try {
+    for (const n of names) {
+      const start = Date.now();
+      let ok = false;
+      let what = '';
+      try {
+        [ok, what] = await checks[n](browser, url);
+      } catch (e) {
+        what = 'error: ' + e.message;
+      }
+      if (!ok) failed++;
+      console.log((ok ? 'ok     ' : 'FAILED ') + ('store ' + n).padEnd(14) + ' ' + what + ' (' +
+        ((Date.now() - start) / 1000).toFixed(1) + ' s)');
+    }
+  } finally {
+    server.close();
+    await browser.close().catch(() => {});
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main();
