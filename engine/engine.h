@@ -15,7 +15,7 @@
 #include "engine/nodes/particles.h"
 #include "engine/nodes/sprite.h"
 #include "engine/store/settings_store.h"
-#include "engine/system/android_log.h"
+#include "engine/system/phone_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"

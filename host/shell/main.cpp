@@ -26,7 +26,7 @@
 #include "engine/script/script.h"
 #include "engine/store/data_folder.h"
 #include "engine/store/settings_store.h"
-#include "engine/system/android_log.h"
+#include "engine/system/phone_log.h"
 #include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"

@@ -23,7 +23,7 @@
 #include "engine/backend/web/web_platform.h"
 #include "engine/director/director.h"
 #include "engine/script/script.h"
-#include "engine/system/android_log.h"
+#include "engine/system/phone_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/system/random.h"

@@ -16,7 +16,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/system/android_log.h"
+#include "engine/system/phone_log.h"
 #include "engine/system/log.h"
 #include "tests/support/trace_capture.h"
 

@@ -1,6 +1,6 @@
-// The Android log on the desktop: "D/tag: text" on standard error and an
-// "android_log" trace event.
-#include "engine/system/android_log.h"
+// The phone's log where there is no phone: "D/tag: text" on standard error
+// and an "android_log" trace event. On the phone the system's log is used.
+#include "engine/system/phone_log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +9,9 @@
 #include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
 
+#if defined(__ANDROID__)
+void engine::setAndroidDebugLogToStderr(bool) {}
+#else
 namespace {
 
 // The one-letter priority logcat shows, indexed by android_LogPriority.
@@ -41,3 +44,4 @@ extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, .
     engine::trace::emitStrings("android_log", {{"prio", letter}, {"tag", tagText}, {"text", text}});
     return n < 0 ? 0 : n;
 }
+#endif

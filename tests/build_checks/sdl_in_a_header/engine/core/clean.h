@@ -1,0 +1,3 @@
+// A core header whose own header brings SDL in, one level down.
+#pragma once
+#include "engine/core/window_types.h"

@@ -1,0 +1,3 @@
+// Brings SDL into the core: the check must find it.
+#pragma once
+#include <SDL.h>
