@@ -43,7 +43,7 @@ ParseResult parseOptions(int argc, char** argv);
 // What the --help text may promise: an installed game has no Java test
 // hosts, and its documentation lives elsewhere than in the repository.
 struct HelpContext {
-    bool testHosts = true;                      // scripted, empty and throwing can start
+    bool testHosts = true;                         // scripted, empty and throwing can start
     std::string headlessDoc = "docs/headless.md";  // where the headless contract is
 };
 

@@ -16,8 +16,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/system/phone_log.h"
 #include "engine/system/log.h"
+#include "engine/system/phone_log.h"
 #include "tests/support/trace_capture.h"
 
 namespace {
