@@ -2,6 +2,7 @@
 #include "host/shell/native_host.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
@@ -11,55 +12,39 @@ namespace tovimo::shell {
 
 namespace {
 
-// One method of the phone's host activity and the card it raises on the
-// desktop ("" none; "ad": a full-screen ad card, from the demo host only).
+// Every method of the phone's host activity, with its signature: the rows
+// of the bridge's table. The desktop host answers each of them.
 struct Method {
     const char* name;
     const char* signature;
-    const char* card;
 };
 constexpr Method kMethods[] = {
-    {"getScaleLevel", "()F", ""},
-    {"showFullAd", "()V", "ad"},
-    {"showChartboost_FULLAD", "()V", "ad"},
-    {"AppLovin_FullAd", "()V", "ad"},
-    {"extiDialog", "()V", "exit_dialog"},
-    {"shareApp", "()V", "share"},
-    {"shareTwitter", "()V", "share"},
-    {"shareFb", "()V", "share"},
-    {"rateUs", "()V", "rate"},
-    {"moreGames", "()V", "more_games"},
-    {"showChartboost_MOREAPP", "()V", "more_games"},
-    {"Submit_Score", "(J)V", ""},
-    // The rest of the host's interface: nothing to show on the desktop.
-    {"isDataConnection", "()V", ""},
-    {"Game_1_clicked", "()V", ""},
-    {"Game_2_clicked", "()V", ""},
-    {"Game_3_clicked", "()V", ""},
-    {"Game_4_clicked", "()V", ""},
-    {"Game_5_clicked", "()V", ""},
-    {"hideAd", "()V", ""},
-    {"showAd", "()V", ""},
-    {"setHintEnable", "()V", ""},
-    {"callRewardedVideo", "()V", ""},
-    {"Prealod_fullad", "()V", ""},
-    {"game_desc", "()V", ""},
-    {"playphone_showLederBoard", "()V", ""},
-    {"playphone_submitscore", "()V", ""},
-    {"showChartboost_VIDEOADD", "()V", ""},
-    {"Adcolony_V4V_Video", "()V", ""},
-    {"APPNEXT_VIDEO_AD", "()V", ""},
-    {"viewBoard", "()V", ""},
-    {"displayVideoAds", "()V", ""},
-    {"showLeaderBoard", "()V", ""},
-    {"isSignedIn", "()V", ""},
-    {"gameServicesSignIn", "()V", ""},
-    {"gameServicesSignOut", "()V", ""},
-    {"unlockAchievement", "()V", ""},
-    {"incrementAchievement", "()V", ""},
-    {"showAchievements", "()V", ""},
-    {"showLeaderboard", "()V", ""},
+#define HOST_CALL(function, method, signature, logLine) {method, signature},
+#define HOST_CALL_PLAIN HOST_CALL
+#include "bridge/host_methods.def"
+#undef HOST_CALL_PLAIN
+#undef HOST_CALL
 };
+
+// The card a method raises on the desktop ("ad": a full-screen ad card,
+// from the demo host only); the other methods show nothing.
+struct Card {
+    const char* method;
+    const char* card;
+};
+constexpr Card kCards[] = {
+    {"showFullAd", "ad"},        {"showChartboost_FULLAD", "ad"},
+    {"AppLovin_FullAd", "ad"},   {"extiDialog", "exit_dialog"},
+    {"shareApp", "share"},       {"shareTwitter", "share"},
+    {"shareFb", "share"},        {"rateUs", "rate"},
+    {"moreGames", "more_games"}, {"showChartboost_MOREAPP", "more_games"},
+};
+
+std::string cardOf(std::string_view method) {
+    for (const Card& c : kCards)
+        if (method == c.method) return c.card;
+    return {};
+}
 
 // Hands `word` to the cards of the window, if there is one.
 void show(const std::string& word) {
@@ -78,7 +63,7 @@ engine::HostAnswer NativeHost::call(const engine::HostRequest& request) {
     for (const Method& m : kMethods) {
         if (request.method != m.name || request.signature != m.signature) continue;
         engine::HostAnswer answer{true, 0.0f};
-        const std::string card = m.card;
+        const std::string card = cardOf(m.name);
         if (request.signature == "()F") {
             answer.value = scaleLevel();
         } else if (card == "ad") {
