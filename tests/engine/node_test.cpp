@@ -1,6 +1,8 @@
 // Node transforms, bounding boxes, drawing order, ownership and class names.
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "engine_fixture.h"
@@ -229,6 +231,15 @@ TEST_F(EngineTest, CreateNodeValueInitialisesAndFailsCleanly) {
         int counter;  // no initialiser: value-initialisation makes it 0
         bool fail;
         bool init() override { return Layer::init() && !fail; }
+        // Its memory comes dirty, so that a node created without
+        // value-initialisation shows garbage here in every build, not only
+        // where the heap happens to hand out zeroes.
+        static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+            void* p = ::operator new(size, std::nothrow);
+            if (p) std::memset(p, 0xA5, size);
+            return p;
+        }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
     };
     Probe* p = createNode<Probe>();
     ASSERT_NE(p, nullptr);

@@ -102,7 +102,9 @@ TEST_F(AudioTest, BackendGetsResolvedPathsAndClampedVolumes) {
     EXPECT_EQ(calls, expected);
 }
 
-TEST_F(AudioTest, SilentWithoutBackend) {
+// Without a backend nothing can sound, but the game's calls are still
+// answered: effect ids, volumes kept for when a backend comes.
+TEST_F(AudioTest, WithoutABackendCallsAreAnsweredAndVolumesKept) {
     EXPECT_EQ(audio.backend(), nullptr);
     audio.playBackgroundMusic("Baby_care.mp3", true);
     EXPECT_NE(audio.playEffect("Tap.mp3"), 0u);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -173,9 +174,17 @@ TEST(TraceSink, AFramesLinesAreWrittenWhenTheNextFrameStarts) {
 }
 
 TEST(TraceSink, ClosedTraceWritesNothing) {
+    const std::string file = tovimo::test::makeTempDir() + "/trace.jsonl";
+    ASSERT_TRUE(engine::trace::open(file));
+    engine::trace::emit("kept", {});
     engine::trace::close();
     EXPECT_FALSE(engine::trace::enabled());
-    engine::trace::emit("ignored", {});  // must not crash
+    engine::trace::emit("ignored", {});
+    engine::trace::setClock(engine::trace::clock() + 1.0);  // a new frame would write it
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"kept\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("ignored"), std::string::npos) << text;
     EXPECT_FALSE(engine::trace::open(tovimo::test::makeTempDir() + "/missing/dir/trace.jsonl"));
     EXPECT_FALSE(engine::trace::enabled());
 }
