@@ -119,13 +119,11 @@ const checks = {
   },
 
   async reload(t) {
-    const tab = await t.tab(await t.context());
-    const run = (script, how) => tab.run({args: ['--headless', '--script', '/run/script.txt'],
-      files: {'/run/script.txt': t.read(script)}}, {how});
-    const first = await run('tests/screens/data/tour.script');
+    const {tab} = await t.player();
+    const first = await t.run(tab, t.read('tests/screens/data/tour.script'));
     if (first.code !== 0) return [false, 'the tour ended with ' + first.code + ': ' + first.stderr.join(' | ')];
     const [nativeRestart, second] = await Promise.all([t.native('restart'),
-      run('tests/e2e/data/tour_restart.script', 'reload')]);
+      t.run(tab, t.read('tests/e2e/data/tour_restart.script'), [], 'reload')]);
     const opened = second.trace.some((l) => l.includes('"scene":"Phase_2"'));
     return [['reload', second.code === 0 && opened, 'after the reload level 2 ' +
       (opened ? 'opens' : 'does not open') + ', exit ' + second.code],
@@ -133,14 +131,14 @@ const checks = {
   },
 
   async tabs(t) {
-    const ctx = await t.context();
+    const {ctx, tab} = await t.player();
     const b = await t.tab(ctx);
     // Tab B idles on the loading screen, holding the settings it read (its
-    // run ends when its context is closed after the check).
-    b.run({args: ['--headless', '--script', '/run/script.txt'], files: {'/run/script.txt': 'wait 120\n'}});
+    // run ends when the tab is closed after the check).
+    t.run(b, 'wait 120\n');
     await b.page.waitForFunction(() => window.Module && window.Module._tovimo_web_set_family_options &&
       window.tovimoStartedAt, {timeout: 120000}).catch(() => {});
-    const unlocked = await t.play(ctx, t.read('tests/screens/data/tour.script'));
+    const unlocked = await t.run(tab, t.read('tests/screens/data/tour.script'));
     if (unlocked.code !== 0) return [false, 'tab A ended with ' + unlocked.code];
     // B switches a family option: its flush merges with what A stored.
     const stored = await b.page.evaluate((key) => {
@@ -149,7 +147,7 @@ const checks = {
     }, STORE_KEY);
     const keeps = /key="chack_lock_level" value="2"/.test(stored || '');
     const adds = /key="family_read_aloud" value="1"/.test(stored || '');
-    const third = await t.play(ctx, t.read('tests/e2e/data/tour_restart.script'));
+    const third = await t.run(tab, t.read('tests/e2e/data/tour_restart.script'));
     const opened = third.trace.some((l) => l.includes('"scene":"Phase_2"'));
     return [keeps && adds && opened && third.code === 0,
       'stored after both tabs wrote: unlock ' + (keeps ? 'kept' : 'LOST') + ', B\'s option ' +
@@ -185,8 +183,7 @@ const checks = {
       });
     }});
     const [nativeTour, r] = await Promise.all([t.native('tour'),
-      tab.run({args: ['--headless', '--script', '/run/script.txt'],
-        files: {'/run/script.txt': t.read('tests/screens/data/tour.script')}})]);
+      t.run(tab, t.read('tests/screens/data/tour.script'))]);
     const said = r.stderr.filter((l) => l.includes('settings are not kept'));
     const reason = await tab.page.evaluate(() => window.tovimoStorageBlocked || null);
     return [['blocked', r.code === 0 && said.length === 1 && !!reason,

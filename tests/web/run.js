@@ -8,10 +8,19 @@
 // A check file exports {checks: {name: async (t) => result}}, where result
 // is [ok, text], or a list of [label, ok, text] for a check that makes
 // several. t gives:
+//   t.player()            {ctx, tab}: the one page that plays scripted runs
+//                         check after check, and its context, whose storage
+//                         is emptied before a check first gets it. A page
+//                         that has run the game starts it again in a
+//                         fraction of a new page's time (its renderer is up,
+//                         the program compiled), so plain runs go here.
+//   t.run(tab, script, args, how)  a run in that tab ('reload': reloads it)
 //   t.context()           a fresh browser context, closed after the check
-//   t.tab(ctx, options)   a page for scripted runs (tools/web/session.js)
+//   t.tab(ctx, options)   a new page for scripted runs (or plain: true, a
+//                         page as a person gets it), closed after the check
 //   t.play(ctx, script, args, options)  a run in a new tab of ctx, the tab
-//                         closed after it: {code, trace, stderr, failed}
+//                         closed after it; options as for t.tab
+//   (a run resolves to {code, trace, stderr, failed})
 //   t.native(name)        the trace lines of a native run named in NATIVE
 //   t.nativeRun(args)     build/bin/tovimo --headless ARGS: {code, stderr}
 //   t.same(label, native, web, file)  the two traces compared (file: where
@@ -118,14 +127,28 @@ function same(label, nativeLines, webLines, file) {
     (file ? ', ' + file : '') + '):\n' + [...show('<', nativeLines), ...show('>', webLines)].join('\n')];
 }
 
+// A scripted run of `script` (its text) with the shell's `args` in `tab`.
+function run(tab, script, args = [], how = 'goto') {
+  return tab.run({args: ['--headless', '--script', '/run/script.txt', ...args],
+    files: {'/run/script.txt': script}}, {how});
+}
+
 async function main() {
   const session = await Session.start({site});
+  let player = null;
   let failed = 0;
   let passed = 0;
   try {
     const names = wanted.length ? wanted : Object.keys(checks);
     for (const name of names) {
       const contexts = [];
+      const pages = [];
+      let emptied = false;
+      const tab = async (ctx, options) => {
+        const made = await session.tab(ctx, options);
+        pages.push(made.page || made);
+        return made;
+      };
       const t = {
         url: session.url,
         out,
@@ -133,19 +156,34 @@ async function main() {
         same,
         native: nativeTrace,
         nativeRun,
+        run,
+        tab,
+        async player() {
+          if (!player) {
+            const ctx = await session.context();
+            player = {ctx, tab: await session.tab(ctx)};
+            emptied = true;
+          }
+          if (!emptied) {
+            const cdp = await player.tab.page.createCDPSession();
+            await cdp.send('Storage.clearDataForOrigin', {origin: new URL(session.url).origin,
+              storageTypes: 'all'});
+            await cdp.detach();
+            emptied = true;
+          }
+          return player;
+        },
         async context() {
           const ctx = await session.context();
           contexts.push(ctx);
           return ctx;
         },
-        tab: (ctx, options) => session.tab(ctx, options),
         async play(ctx, script, args = [], options = {}) {
-          const tab = await session.tab(ctx, options);
+          const made = await session.tab(ctx, options);
           try {
-            return await tab.run({args: ['--headless', '--script', '/run/script.txt', ...args],
-              files: {'/run/script.txt': script}});
+            return await run(made, script, args);
           } finally {
-            await tab.page.close().catch(() => {});
+            await made.page.close().catch(() => {});
           }
         },
       };
@@ -157,6 +195,7 @@ async function main() {
       } catch (e) {
         results = [[name, false, 'error: ' + (e.stack || e.message)]];
       } finally {
+        await Promise.all(pages.map((p) => p.close().catch(() => {})));
         await Promise.all(contexts.map((c) => c.close().catch(() => {})));
       }
       const took = ' (' + ((Date.now() - start) / 1000).toFixed(1) + ' s)';

@@ -2,8 +2,8 @@
 // runs them): each with its default host, the scripted one, on storage that
 // starts empty.
 //   tour        the menus tour, then the second launch in a new tab of the
-//               same browser (the first one closed): traces equal to the
-//               native ones event for event;
+//               same browser: traces equal to the native ones event for
+//               event;
 //   activities  the activities tour, likewise;
 //   shots       a shot of each activity from Chromium against the native
 //               shot: at most MAX_DIFFERENT of the pixels may lack a match
@@ -92,11 +92,11 @@ function compare(page, a, b, tol) {
 
 const checks = {
   async tour(t) {
-    const ctx = await t.context();
+    const {ctx, tab} = await t.player();
     const [nativeTour, first] = await Promise.all([t.native('tour'),
-      t.play(ctx, t.read('tests/screens/data/tour.script'))]);
+      t.run(tab, t.read('tests/screens/data/tour.script'))]);
     const results = [t.same('menus tour', nativeTour, first.trace, 'web-tour.jsonl')];
-    // The game launched again: a new tab on the settings the first one kept.
+    // The game launched again: a new tab on the settings the first run kept.
     const [nativeRestart, second] = await Promise.all([t.native('restart'),
       t.play(ctx, t.read('tests/e2e/data/tour_restart.script'))]);
     results.push(t.same('second launch (a new tab)', nativeRestart, second.trace, 'web-restart.jsonl'));
@@ -107,9 +107,9 @@ const checks = {
   },
 
   async activities(t) {
-    const ctx = await t.context();
+    const {tab} = await t.player();
     const [nativeTrace, web] = await Promise.all([t.native('activities'),
-      t.play(ctx, t.read(ACTIVITIES), ['--arc4random', ARC])]);
+      t.run(tab, t.read(ACTIVITIES), ['--arc4random', ARC])]);
     const result = t.same('activities tour', nativeTrace, web.trace, 'web-activities.jsonl');
     if (web.code !== 0) return [result, ['activities exit', false, web.code + ': ' + web.stderr.join(' | ')]];
     return [result];
@@ -121,11 +121,11 @@ const checks = {
     const script = t.read(ACTIVITIES);
     const nativeScript = path.join(t.out, 'shots-native.script');
     fs.writeFileSync(nativeScript, withShots(script, dirs.native));
-    const ctx = await t.context();
+    const {ctx, tab} = await t.player();
     const [nativeRun, web] = await Promise.all([
       t.nativeRun(['--script', nativeScript, '--arc4random', ARC, '--trace', '/dev/null',
         '--data', path.join(t.out, 'native-data-shots')]),
-      t.play(ctx, withShots(script, dirs.web), ['--arc4random', ARC])]);
+      t.run(tab, withShots(script, dirs.web), ['--arc4random', ARC])]);
     if (nativeRun.code !== 0) return [false, 'the native run ended with ' + nativeRun.code];
     if (web.code !== 0) return [false, 'the browser run ended with ' + web.code + ': ' + web.stderr.join(' | ')];
     const files = fs.readdirSync(dirs.native).filter((f) => f.endsWith('.png')).sort();

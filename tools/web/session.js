@@ -155,6 +155,9 @@ class Tab {
     });
     this.current = r;
     try {
+      // A page behind another gets no animation frames, which the program
+      // starts on.
+      await page.bringToFront();
       if (how === 'reload') await page.reload();
       else await page.goto(this.url + 'index.html?nosw');
       r.code = await ended;
