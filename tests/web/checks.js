@@ -1,5 +1,5 @@
 // The browser checks a single scripted run cannot make (tests/web/run.js runs
-// them, each in browser contexts of its own against the built page):
+// them against the built page, each on storage that starts empty):
 //   gate      the family host's parental gate on a played page;
 //   audio     the page as a person gets it: silent until the first tap,
 //             then the music's samples reach the output (the script

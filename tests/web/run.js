@@ -1,9 +1,9 @@
 #!/usr/bin/env node
 // The browser tests' driver (tests/web/run builds the page first): starts one
 // Chromium and one server for all of them, loads the checks of each file in
-// CHECK_FILES and runs them in order, each in browser contexts of its own
-// (storage that starts empty), beside the native headless runs they compare
-// with. Prints one line per result; exits 1 when any failed.
+// CHECK_FILES and runs them in order, each on storage that starts empty,
+// beside the native headless runs they compare with. Prints one line per
+// result; exits 1 when any failed.
 //
 // A check file exports {checks: {name: async (t) => result}}, where result
 // is [ok, text], or a list of [label, ok, text] for a check that makes
