@@ -134,7 +134,10 @@ function run(tab, script, args = [], how = 'goto') {
 }
 
 async function main() {
-  const session = await Session.start({site});
+  // A browser as a person has it: sound only after a touch of the page
+  // (the sound check counts on it; Chromium's default, said here).
+  const session = await Session.start({site,
+    flags: ['--autoplay-policy=document-user-activation-required']});
   let player = null;
   let failed = 0;
   let passed = 0;
