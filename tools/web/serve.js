@@ -1,7 +1,8 @@
 // A static file server for the browser build, on 127.0.0.1 only. Files are
 // sent gzipped to a browser that accepts it (compressed once, kept while the
 // file is unchanged), as a web server in front of the game would.
-// Used by scripts/web-serve and tools/web-run.
+// Used by scripts/web-serve, tools/web/session.js (tools/web-run and the
+// browser tests), tools/web/screenshots.js and bench/web/first-frame.
 'use strict';
 const fs = require('fs');
 const http = require('http');
