@@ -72,8 +72,11 @@ std::unique_ptr<WebPlatform> WebPlatform::create(Parts parts) {
     wo.title = o.title;
     wo.width = static_cast<int>(o.viewSize.width);
     wo.height = static_cast<int>(o.viewSize.height);
-    // On the fixed clock the view keeps the size it was given.
+    // On the fixed clock the view keeps the size it was given, and the
+    // canvas its CSS pixels (shots are the design's size, as natively);
+    // played, the canvas draws at the device's pixels.
     wo.sizeView = !o.fixedClock;
+    wo.highDensity = !o.fixedClock;
     // The renderer draws 2D with no depth test: a canvas without a depth
     // buffer spares a software rasteriser its clearing every frame.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
