@@ -61,8 +61,9 @@ protected:
     Vec2 drawnAt(Vec2 d) const {
         const Shape& s = GetParam();
         const PixelBox& b = s.box;
-        const double px = b.x + d.x * b.w / kDesign.width;
-        const double py = b.y + (kDesign.height - d.y) * b.h / kDesign.height;
+        const double bx = b.x, by = b.y, bw = b.w, bh = b.h;
+        const double px = bx + d.x * bw / kDesign.width;
+        const double py = by + (kDesign.height - d.y) * bh / kDesign.height;
         return {static_cast<float>(px / s.ratio), static_cast<float>(py / s.ratio)};
     }
 };
