@@ -13,7 +13,8 @@
 #include <ostream>
 #include <string>
 
-namespace {
+// A namespace of its own: the folder's tests build as one source.
+namespace letterbox_test {
 
 using engine::Letterbox;
 using engine::PixelBox;
@@ -200,4 +201,4 @@ TEST(Letterbox, SizesThatAreNotPositiveTakeNoPressAndDivideByNothing) {
     }
 }
 
-}  // namespace
+}  // namespace letterbox_test

@@ -29,9 +29,9 @@
 #include "engine/backend/sdl/window_platform.h"
 #include "engine/director/director.h"
 #include "engine/platform/platform.h"
-#include "engine/system/android_log.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
+#include "engine/system/phone_log.h"
 #include "engine/trace/trace.h"
 #include "tests/support/headless_run.h"
 #include "tests/window/window_support.h"
@@ -40,7 +40,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace {
+// A namespace of its own: the folder's tests build as one source.
+namespace finger_test {
 
 using nlohmann::json;
 using tovimo::test::TempFolder;
@@ -308,4 +309,4 @@ TEST_F(Fingers, EachTapPressesWhatIsDrawnUnderItAtEveryWindowShape) {
     }
 }
 
-}  // namespace
+}  // namespace finger_test
