@@ -24,8 +24,8 @@
 // The gate, as the desktop's: a grown-up reads a sum written in words ("What
 // is fourteen plus seven?", new each time), types its answer on the keypad
 // and presses OK; a wrong answer or "Not now" closes it. A child hears "ask a grown-up". A button acts
-// when the pointer that went down on it comes up on it without having left
-// it meanwhile: a press that wanders off does nothing.
+// when the pointer that went down on it (mouse, pen or finger) comes up over
+// it: a press that wanders off does nothing.
 //
 // env: {trace(kind, fields), log(text), cards (element), setCovered(bool),
 //       leave(), familyOptions() -> bits, setFamilyOptions(bits),
@@ -290,17 +290,15 @@
         }
         button('Done', 'done');
       }
-      // A press counts only when the pointer stayed on the button from down
-      // to up; a click from the keyboard (detail 0) always counts.
-      for (const b of box.querySelectorAll('button')) {
-        b.addEventListener('pointerdown', () => (b.dataset.armed = '1'));
-        b.addEventListener('pointerleave', () => delete b.dataset.armed);
-      }
-      box.addEventListener('click', (e) => {
-        const b = e.target.closest('button');
-        if (!b || this.shown !== card) return;
-        if (e.detail !== 0 && !b.dataset.armed) return;
-        delete b.dataset.armed;
+      // A pointer's press counts when it comes up over the button it went
+      // down on: mouse, pen and finger alike, so a press that slides off
+      // presses nothing. (A finger's pointer stays captured by the button it
+      // went down on, and its pointerleave comes only once it is lifted,
+      // before the click: where it comes up is what counts.) A click from
+      // the keyboard (detail 0) counts as it comes; a pointer's own click
+      // has been counted already.
+      const act = (b) => {
+        if (this.shown !== card) return;
         const action = b.dataset.action;
         if (action.startsWith('digit:')) {
           if (card.entry.length < 3) card.entry += action.slice(6);
@@ -319,6 +317,35 @@
         } else {
           this.close(action);
         }
+      };
+      for (const b of box.querySelectorAll('button')) {
+        let down = null;  // the pointer that went down on b
+        b.addEventListener('pointerdown', (e) => {
+          if (e.button !== 0) return;
+          // No mouse events made up from a finger: once the card has gone
+          // they would reach the game under it as a tap.
+          e.preventDefault();
+          down = e.pointerId;
+          try {
+            b.setPointerCapture(e.pointerId);
+          } catch (err) {
+            // no capture: its pointerup still comes to b when it is over b
+          }
+        });
+        b.addEventListener('pointerup', (e) => {
+          if (down !== e.pointerId) return;
+          down = null;
+          const r = b.getBoundingClientRect();
+          if (e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top &&
+              e.clientY < r.bottom) {
+            act(b);
+          }
+        });
+        b.addEventListener('pointercancel', () => (down = null));
+      }
+      box.addEventListener('click', (e) => {
+        const b = e.target.closest('button');
+        if (b && e.detail === 0) act(b);
       });
       cards.appendChild(box);
       const first = box.querySelector('button');

@@ -1,8 +1,8 @@
 // The page: checks that the browser can run the game, shows download
 // progress, starts the program (tovimo.js/.wasm) with the loading screen's
 // assets (first.data), fetches the other assets (rest.data) once the game
-// runs, and offers full screen. Installs the service worker (offline after
-// one visit).
+// runs, and offers full screen. The browser's Back is the game's back key.
+// Installs the service worker (offline after one visit).
 (function () {
   'use strict';
 
@@ -254,6 +254,44 @@
   for (const ev of ['pointerdown', 'touchend', 'keydown']) {
     document.addEventListener(ev, unlockAudio, {capture: true, passive: true});
   }
+
+  // --- the browser's Back is the game's back key ---------------------------
+  // While the game is played the page keeps one history entry of its own
+  // above the one it opened on. Back (the button, a swipe from the screen's
+  // edge) pops it: the page puts it back at once and hands the back key to
+  // the game (the exit dialog on the main screen, the levels from an
+  // activity) or to the card that is up. So a child's swipe never leaves the
+  // page. (A browser may skip an entry made before a person touched the
+  // page; their first touch or key makes it count.)
+  const played = !run || run.args.indexOf('--headless') < 0;
+  function backPressed() {
+    if (host && host.isShowing && host.isShowing()) host.back();
+    else if (Module._engine_web_back_key) Module._engine_web_back_key();
+  }
+  if (played && window.history && history.pushState) {
+    const keep = () => history.pushState({tovimo: 'game'}, '');
+    history.replaceState({tovimo: 'page'}, '');
+    keep();
+    window.addEventListener('popstate', (e) => {
+      if (e.state && e.state.tovimo === 'game') return;
+      keep();
+      if (started) backPressed();
+    });
+  }
+
+  // The canvas draws at device pixels: the program sizes its buffer on each
+  // resize. A change of the device pixel ratio alone (a zoom, a window moved
+  // to another screen) fires no resize and no observer reliably, so the page
+  // looks once a frame and tells the program as if it had resized.
+  let pixelRatio = window.devicePixelRatio;
+  function watchPixelRatio() {
+    if (window.devicePixelRatio !== pixelRatio) {
+      pixelRatio = window.devicePixelRatio;
+      window.dispatchEvent(new Event('resize'));
+    }
+    requestAnimationFrame(watchPixelRatio);
+  }
+  requestAnimationFrame(watchPixelRatio);
 
   // Full screen: the page (canvas and cards), not the canvas alone.
   fullscreen.addEventListener('click', () => {

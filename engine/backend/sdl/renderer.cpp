@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/text_measurer.h"
 #include "engine/system/log.h"
+#include "engine/view/letterbox.h"
 
 namespace engine::sdl {
 
@@ -86,11 +87,10 @@ SDL_Rect Renderer::designBox() const {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (!letterbox_ || design_.width <= 0 || design_.height <= 0 || w <= 0 || h <= 0)
         return {0, 0, w, h};
-    const double fit =
-        std::min(static_cast<float>(w) / design_.width, static_cast<float>(h) / design_.height);
-    const int bw = std::max(1, static_cast<int>(std::lround(design_.width * fit)));
-    const int bh = std::max(1, static_cast<int>(std::lround(design_.height * fit)));
-    return {(w - bw) / 2, (h - bh) / 2, bw, bh};
+    // The one letterbox that pointers are mapped through as well.
+    const Size pixels{static_cast<float>(w), static_cast<float>(h)};
+    const PixelBox box = Letterbox(design_, pixels, pixels).pixelBox();
+    return {box.x, box.y, box.w, box.h};
 }
 
 Size Renderer::outputSize() const {

@@ -73,6 +73,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
         height = static_cast<int>(height * fit);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.highDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -127,22 +128,49 @@ void Window::updateViewSize() {
     renderer_->setDesignSize(view.designSize());
     // The drawable may differ from the window's points (high density, or a
     // full-screen switch that the window has not caught up with yet): the
-    // box is measured in drawable pixels and turned into points.
+    // box is laid in drawable pixels, and pointers come in points.
     int dw = 0, dh = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &dw, &dh);
     drawable_ = {dw, dh};
     const Size win = size();
     windowSize_ = {static_cast<int>(win.width), static_cast<int>(win.height)};
-    const SDL_Rect box = renderer_->designBox();
-    const float sx = dw > 0 ? win.width / static_cast<float>(dw) : 1.0f;
-    const float sy = dh > 0 ? win.height / static_cast<float>(dh) : 1.0f;
-    box_ = {static_cast<float>(box.x) * sx, static_cast<float>(box.y) * sy,
-            static_cast<float>(box.w) * sx, static_cast<float>(box.h) * sy};
-    view.setFrameSize(box_.size);
+    letterbox_ =
+        Letterbox(view.designSize(), win, {static_cast<float>(dw), static_cast<float>(dh)});
+    view.setFrameSize(letterbox_.pointBox().size);
 }
 
 Vec2 Window::toView(Vec2 window) const {
-    return {window.x - box_.origin.x, window.y - box_.origin.y};
+    return letterbox_.viewAt(window);
+}
+
+std::optional<Vec2> Window::pointerAt(const SDL_Event& e) const {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return Vec2{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+        case SDL_MOUSEMOTION:
+            return Vec2{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // SDL's renderer has made the fraction one of its viewport (the
+            // loop keeps that the whole drawable between frames; should it
+            // not be, the mapping is undone here).
+            Vec2 f{e.tfinger.x, e.tfinger.y};
+            SDL_Rect vp{0, 0, 0, 0};
+            SDL_RenderGetViewport(sdlRenderer_, &vp);
+            if (drawable_.x > 0 && drawable_.y > 0 && vp.w > 0 && vp.h > 0 &&
+                (vp.x != 0 || vp.y != 0 || vp.w != drawable_.x || vp.h != drawable_.y)) {
+                f = {(static_cast<float>(vp.x) + f.x * static_cast<float>(vp.w)) /
+                         static_cast<float>(drawable_.x),
+                     (static_cast<float>(vp.y) + f.y * static_cast<float>(vp.h)) /
+                         static_cast<float>(drawable_.y)};
+            }
+            return letterbox_.pointAtFraction(f);
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 void Window::toggleFullscreen() {
@@ -184,9 +212,14 @@ void Window::enterForeground(const LoopHooks& hooks) {
 }
 
 void Window::beginTouch(Vec2 window) {
-    const Vec2 view = toView(window);
-    touchAt_ = view;
-    EventDispatcher::instance().dispatchTouch(TouchPhase::Began, view);
+    // The bars take no input.
+    const std::optional<Vec2> view = letterbox_.pressAt(window);
+    if (!view) {
+        touch_ = TouchSource::None;
+        return;
+    }
+    touchAt_ = *view;
+    EventDispatcher::instance().dispatchTouch(TouchPhase::Began, *view);
 }
 
 void Window::moveTouch(Vec2 window) {
@@ -264,38 +297,31 @@ void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (touch_ == TouchSource::None) {
                 touch_ = TouchSource::Mouse;
-                beginTouch({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                beginTouch(*pointerAt(e));
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || touch_ != TouchSource::Mouse) break;
-            moveTouch({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            moveTouch(*pointerAt(e));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            if (touch_ == TouchSource::Mouse) {
-                endTouch({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, false);
-            }
+            if (touch_ == TouchSource::Mouse) endTouch(*pointerAt(e), false);
             break;
         case SDL_FINGERDOWN:
             if (touch_ == TouchSource::None) {
-                const Size s = size();
                 touch_ = TouchSource::Finger;
                 finger_ = e.tfinger.fingerId;
-                beginTouch({e.tfinger.x * s.width, e.tfinger.y * s.height});
+                beginTouch(*pointerAt(e));
             }
             break;
         case SDL_FINGERMOTION:
-            if (touch_ == TouchSource::Finger && e.tfinger.fingerId == finger_) {
-                const Size s = size();
-                moveTouch({e.tfinger.x * s.width, e.tfinger.y * s.height});
-            }
+            if (touch_ == TouchSource::Finger && e.tfinger.fingerId == finger_)
+                moveTouch(*pointerAt(e));
             break;
         case SDL_FINGERUP:
-            if (touch_ == TouchSource::Finger && e.tfinger.fingerId == finger_) {
-                const Size s = size();
-                endTouch({e.tfinger.x * s.width, e.tfinger.y * s.height}, false);
-            }
+            if (touch_ == TouchSource::Finger && e.tfinger.fingerId == finger_)
+                endTouch(*pointerAt(e), false);
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat)
@@ -330,14 +356,20 @@ bool Window::stepFrame(const LoopHooks& hooks) {
         renderer_->designSize() != director.view().designSize())
         updateViewSize();
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double dt =
-        std::clamp(static_cast<double>(now - lastFrame_) / ticksPerSecond, 0.0, kMaxFrameSeconds);
+    const double dt = fixedFrame_ > 0.0
+                          ? fixedFrame_
+                          : std::clamp(static_cast<double>(now - lastFrame_) / ticksPerSecond, 0.0,
+                                       kMaxFrameSeconds);
     lastFrame_ = now;
     if (hooks.beforeFrame) hooks.beforeFrame(dt);
     if (quit_) return false;
     director.stepFrame(dt);
     if (hooks.drawOverlay) hooks.drawOverlay(*renderer_);
     if (hooks.afterDraw) hooks.afterDraw(*renderer_);
+    // Fingers that come in before the next frame are mapped by this
+    // viewport: the whole drawable, so that they stay fractions of the
+    // window and a tap in a bar is not moved onto the box's edge.
+    SDL_RenderSetViewport(sdlRenderer_, nullptr);
     SDL_RenderPresent(sdlRenderer_);
     return !quit_;
 }

@@ -10,9 +10,17 @@
 //   calls enterForeground once (only after a background).
 // - The design is letterboxed: drawn into the largest box of its aspect ratio
 //   centred on the window, black bars around it, in a window and in full
-//   screen alike. The view's frame is that box; pointer positions are
-//   taken relative to it. The drawable and window sizes are read again on
-//   every size event and whenever they change without one.
+//   screen alike (engine/view/letterbox.h). The view's frame is that box.
+//   The drawable and window sizes are read again on every size event and
+//   whenever they change without one.
+// - A mouse or a finger lands on the design point drawn under it, at any
+//   window shape and pixel density, through the letterbox's one conversion;
+//   a press in the bars takes no input. SDL's renderer maps each finger
+//   event by the viewport in force when the event is queued: outside its
+//   drawing the loop keeps the viewport on the whole window, so fingers
+//   arrive as fractions of the window (and any mapping left is undone).
+// - The window draws at device pixels where the display has more of them
+//   than points (WindowOptions::highDensity).
 // - Full screen covers the display with and without a window manager (on
 //   X11 with none, the window is moved and sized by the loop itself), and
 //   leaving it gives back the window's earlier size and place.
@@ -28,11 +36,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/renderer.h"
 #include "engine/events/events.h"
 #include "engine/platform/platform.h"
+#include "engine/view/letterbox.h"
 #include "engine/view/view.h"
 
 namespace engine::sdl {
@@ -48,6 +58,9 @@ struct WindowOptions {
     // it), so the window can be opened while the game starts on another
     // thread.
     bool sizeView = true;
+    // Draw at device pixels on a high-density display (a page's canvas at
+    // its device pixel ratio); pointers stay in points either way.
+    bool highDensity = true;
 };
 
 // What the owner of the loop plugs in; every hook is optional.
@@ -102,14 +115,23 @@ public:
     // Window points -> the view's points (relative to the design's box).
     Vec2 toView(Vec2 window) const;
     // The design's box on the window, in window points.
-    Rect designBox() const { return box_; }
+    Rect designBox() const { return letterbox_.pointBox(); }
+    // The window's letterbox: its sizes, the box, and pointers into it.
+    const Letterbox& letterbox() const { return letterbox_; }
+    // Where a mouse button, mouse motion or finger event is on the window,
+    // in window points (a finger's fraction of the window as SDL handed it,
+    // with the renderer's viewport mapping undone); nothing for other events.
+    std::optional<Vec2> pointerAt(const SDL_Event& event) const;
+    // Every frame lasts `seconds` of the game's clock instead of the time
+    // measured (0, the default): a driver on the fixed clock of a test.
+    void setFixedFrameTime(double seconds) { fixedFrame_ = seconds; }
 
 private:
     Window() = default;
     void updateViewSize();
     // Waits out the rest of the frame's animation interval.
     void waitForNextFrame();
-    // Positions in window points.
+    // Positions in window points; a touch that would begin in a bar does not.
     void beginTouch(Vec2 window);
     void moveTouch(Vec2 window);
     void endTouch(Vec2 window, bool cancelled);
@@ -124,7 +146,8 @@ private:
     SDL_Point windowSize_{0, 0};
     // The window's place before full screen, to go back to.
     SDL_Rect windowed_{0, 0, 0, 0};
-    Rect box_{0, 0, kDefaultDesignSize.width, kDefaultDesignSize.height};
+    Letterbox letterbox_{kDefaultDesignSize, kDefaultDesignSize, kDefaultDesignSize};
+    double fixedFrame_ = 0.0;
     // The start of the last frame (performance counter); 0 before the first.
     Uint64 lastFrame_ = 0;
     // The single touch: who started it and where it is now.

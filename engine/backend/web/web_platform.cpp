@@ -22,6 +22,21 @@ void engine_web_run_end(int code);
 int engine_web_shot(const char* file);
 }
 
+// The browser's Back (the page turns it into this call): the game's back
+// key, through the window's own input path as a key of a person would come.
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_web_back_key() {
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        e.key.windowID = window ? SDL_GetWindowID(window) : 0;
+        SDL_PushEvent(&e);
+    }
+}
+
 namespace engine::web {
 
 namespace {
@@ -72,8 +87,11 @@ std::unique_ptr<WebPlatform> WebPlatform::create(Parts parts) {
     wo.title = o.title;
     wo.width = static_cast<int>(o.viewSize.width);
     wo.height = static_cast<int>(o.viewSize.height);
-    // On the fixed clock the view keeps the size it was given.
+    // On the fixed clock the view keeps the size it was given, and the
+    // canvas its CSS pixels (shots are the design's size, as natively);
+    // played, the canvas draws at the device's pixels.
     wo.sizeView = !o.fixedClock;
+    wo.highDensity = !o.fixedClock;
     // The renderer draws 2D with no depth test: a canvas without a depth
     // buffer spares a software rasteriser its clearing every frame.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {

@@ -14,6 +14,8 @@
 // Both keep settings in the browser's storage (engine/backend/web/
 // web_storage.h), size text with the TTF fonts and reach the page's host
 // (engine/backend/web/js_host.h) when one is given.
+// The page's Back button reaches the game as its back key through
+// Module._engine_web_back_key() (played only; a scripted run drops it).
 // The page hears about the run through Module callbacks, each optional:
 // onFirstFrame(), onFrameTime(ms of work), onRunEnd(code), onShot(file,
 // PNG data URL) -> true when taken.

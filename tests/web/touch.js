@@ -1,0 +1,406 @@
+#!/usr/bin/env node
+// Real fingers on the played page, in Chromium: touch events dispatched
+// through CDP (Input.dispatchTouchEvent, as a touch screen's reach the page;
+// not the design-space feed of a scripted run, not Module), on one page whose
+// shape and device pixel ratio are changed under it (Emulation.
+// setDeviceMetricsOverride with touch emulation): 1024x768, 1280x800,
+// 1180x820, 844x390 and 390x844, each at ratios 1, 2 and 3.
+//   keys     at every shape and ratio, the centre of every letter key of the
+//            letter keyboard and every number key of the number keyboard is
+//            tapped; where the game says each touch ended (its "Vec2(x,y)"
+//            log line in the trace) must lie on that key and on no other
+//            key before it. Once per shape and ratio a key is also pressed
+//            for real after its half-second lock: its own sound must play.
+//   sharp    the canvas draws at device pixels: its buffer is its CSS size
+//            times the ratio.
+//   cards    the grown-up cards by finger: the gate's digits and OK, the
+//            "would open" card's OK, "Not now", the parents' corner's Done;
+//            a press that slides off OK presses nothing.
+//   back     the browser's Back in an activity leads to the levels, on the
+//            main screen it asks to leave ("Stay" by finger), and the page
+//            is never left.
+// Where a design point is drawn is worked out here from the canvas's size.
+// Usage: tests/web/touch.js [--site DIR]; one line per check, exit 1 when
+// any failed.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const repo = path.resolve(__dirname, '..', '..');
+const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
+const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const CHROMIUM = process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium';
+const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
+  '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+
+let site = path.join(repo, 'build-web', 'site');
+const argv = process.argv.slice(2);
+for (let i = 0; i < argv.length; ++i) {
+  if (argv[i] === '--site') site = argv[++i];
+  else {
+    console.error("touch: unknown option '" + argv[i] + "' (--site DIR)");
+    process.exit(2);
+  }
+}
+
+const SHAPES = [[1024, 768], [1280, 800], [1180, 820], [844, 390], [390, 844]];
+const RATIOS = [1, 2, 3];
+// The keys' boxes in the design (x, y of the bottom left corner, w, h), from
+// the activities' dumps: A..Z, and 1..20.
+const LETTER_KEYS = [[207.18, 275.2], [313.18, 273.2], [417.18, 273.2], [521.17, 274.2],
+  [630.17, 273.2], [732.17, 275.2], [151.18, 224.2], [258.18, 221.2], [362.18, 221.2],
+  [466.18, 222.2], [571.17, 223.2], [683.17, 224.2], [790.17, 227.2], [138.18, 176.2],
+  [246.18, 173.2], [359.18, 171.2], [466.18, 169.2], [577.17, 170.2], [692.17, 171.2],
+  [800.17, 173.2], [194.18, 127.2], [315.18, 123.2], [431.18, 121.2], [537.17, 121.2],
+  [654.17, 123.2], [769.17, 124.2]].map(([x, y]) => [x, y, 101.65, 45.6]);
+const NUMBER_KEYS = [[207.18, 274.25], [313.18, 272.25], [417.18, 272.25], [521.18, 273.25],
+  [630.18, 272.25], [732.18, 274.25], [151.18, 223.25], [258.18, 220.25], [362.18, 220.25],
+  [466.18, 221.25], [571.18, 222.25], [683.18, 223.25], [790.18, 226.25], [138.18, 166.25],
+  [246.18, 166.25], [359.18, 166.25], [466.18, 166.25], [577.18, 166.25], [692.18, 166.25],
+  [800.18, 166.25]].map(([x, y]) => [x, y, 101.65, 47.5]);
+const PLAY = [400, 250];
+const LEVEL = [530, 384];
+const NEXT = [964, 385];
+const RATE = [391, 293];
+const GEAR = [80, 700];
+const MENU_ENTRY = [80, 600];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function main() {
+  const {server, url} = await serve(site, 0);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovimo-touch-'));
+  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: 'new',
+    userDataDir: profile, args: FLAGS});
+  const results = [];
+  let since = Date.now();
+  const report = (name, ok, what) => {
+    results.push(ok);
+    console.log((ok ? 'ok     ' : 'FAILED ') + name.padEnd(8) + ' ' + what + ' (' +
+      ((Date.now() - since) / 1000).toFixed(1) + ' s)');
+    since = Date.now();
+  };
+  try {
+    const page = await browser.newPage();
+    const cdp = await page.target().createCDPSession();
+    // The trace of the played run, line by line; waiters see each new line.
+    const trace = [];
+    let waiters = [];
+    await page.exposeFunction('tovimoOut', (stream, line) => {
+      if (stream !== 'stdout') return;
+      let ev = null;
+      try {
+        ev = JSON.parse(line);
+      } catch (e) {
+        return;
+      }
+      trace.push(ev);
+      waiters = waiters.filter((w) => !w(ev));
+    });
+    await page.exposeFunction('tovimoShot', () => {});
+    await page.exposeFunction('tovimoExit', () => {});
+    page.on('pageerror', (e) => console.error('touch: page error: ' + e.message));
+    // The next trace event that `match` takes, or null after `ms`.
+    const next = (match, ms = 5000) => new Promise((resolve) => {
+      const t = setTimeout(() => resolve(null), ms);
+      waiters.push((ev) => {
+        if (!match(ev)) return false;
+        clearTimeout(t);
+        resolve(ev);
+        return true;
+      });
+    });
+    const scene = (name, ms = 20000) => next((e) => e.ev === 'scene' && e.scene === name, ms);
+    const isLanding = (e) => e.ev === 'log' && /^Vec2\(/.test(e.text || '');
+    const landingOf = (e) => {
+      const m = /^Vec2\(\s*(-?[\d.]+),\s*(-?[\d.]+)\)/.exec(e.text);
+      return m ? [Number(m[1]), Number(m[2])] : null;
+    };
+
+    let metrics = {w: 1024, h: 768, ratio: 1};
+    let loaded = false;
+    const setShape = async (w, h, ratio) => {
+      metrics = {w, h, ratio};
+      await cdp.send('Emulation.setDeviceMetricsOverride',
+        {width: w, height: h, deviceScaleFactor: ratio, mobile: true});
+      await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+      if (!loaded) return;
+      // Until the canvas has taken the shape and drawn a frame in it.
+      await page.waitForFunction((cw, ch, r) => {
+        const c = document.getElementById('canvas');
+        return c.clientWidth === cw && c.clientHeight === ch &&
+          c.width === Math.floor(cw * r) && c.height === Math.floor(ch * r);
+      }, {timeout: 10000}, w, h, ratio).catch(() => {});
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    };
+    // Where design point (x, y) (origin bottom left) is drawn, in CSS pixels:
+    // the 4:3 box in the canvas's device pixels, centred, whole pixels.
+    const drawnAt = (x, y) => {
+      const pw = Math.floor(metrics.w * metrics.ratio);
+      const ph = Math.floor(metrics.h * metrics.ratio);
+      const fit = Math.min(pw / 1024, ph / 768);
+      const bw = Math.round(1024 * fit);
+      const bh = Math.round(768 * fit);
+      const bx = Math.floor((pw - bw) / 2);
+      const by = Math.floor((ph - bh) / 2);
+      return [(bx + x * bw / 1024) / metrics.ratio, (by + (768 - y) * bh / 768) / metrics.ratio];
+    };
+    const touchAt = async (cx, cy, slideTo = null) => {
+      const start = cdp.send('Input.dispatchTouchEvent', {type: 'touchStart',
+        touchPoints: [{x: cx, y: cy, id: 1, radiusX: 4, radiusY: 4, force: 1}]});
+      if (!slideTo) {
+        await Promise.all([start, cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []})]);
+        return;
+      }
+      await start;
+      for (let i = 1; i <= 4; ++i) {
+        await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{id: 1,
+          x: cx + (slideTo[0] - cx) * i / 4, y: cy + (slideTo[1] - cy) * i / 4}]});
+      }
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    };
+    // A finger on design point (x, y); resolves with where the game says the
+    // touch ended ([x, y] in the design), or null.
+    const tap = async (x, y) => {
+      const landed = next(isLanding, 3000);
+      const [cx, cy] = drawnAt(x, y);
+      await touchAt(cx, cy);
+      const ev = await landed;
+      return ev ? landingOf(ev) : null;
+    };
+    // A finger on a level screen's button, until the screen says it ended
+    // there ("X=.. y=.."): a tap while a popup leaves is its.
+    const pressLevels = async (x, y) => {
+      for (let i = 0; i < 3; ++i) {
+        const said = next((e) => e.ev === 'log' && e.text === 'X=' + x + ' y=' + y, 1500);
+        await press(x, y);
+        if (await said) return true;
+      }
+      return false;
+    };
+    // A finger on design point (x, y) where no landing is logged (menus).
+    const press = async (x, y) => {
+      const [cx, cy] = drawnAt(x, y);
+      await touchAt(cx, cy);
+    };
+    // A finger on the middle of the card button named `text`.
+    const cardButton = (text) => page.evaluate((t) => {
+      const b = [...document.querySelectorAll('#cards .card button')].find((e) => e.textContent === t);
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2, r.width];
+    }, text);
+    const tapButton = async (text, slideTo = null) => {
+      const at = await cardButton(text);
+      if (!at) throw new Error('no card button "' + text + '"');
+      await touchAt(at[0], at[1], slideTo ? [at[0] + at[2] * 2, at[1] + 150] : null);
+      await sleep(50);
+    };
+    const cardKind = () => page.evaluate(() => {
+      const c = document.querySelector('#cards.shown .card');
+      return c ? c.dataset.kind : 'none';
+    });
+    const gateAnswer = () => page.evaluate(() => {
+      const q = document.querySelector('.card .question').textContent;
+      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
+      const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
+      return words.reduce((sum, w) => sum + value(w), 0);
+    });
+    const inBox = ([x, y], [bx, by, bw, bh]) => x >= bx && x <= bx + bw && y >= by && y <= by + bh;
+
+    // Every key of `keys` at every shape and ratio; `sound(i)` is key i's.
+    const allKeys = async (name, keys, sound) => {
+      const problems = [];
+      let taps = 0;
+      let pressed = 0;
+      let caseNo = 0;
+      for (const [w, h] of SHAPES) {
+        for (const ratio of RATIOS) {
+          await setShape(w, h, ratio);
+          // The taps go in one after another as fast as a frame takes them
+          // (the game takes one touch at a time, in order); each logs where
+          // it ended.
+          const ended = [];
+          const all = new Promise((resolve) => {
+            const t = setTimeout(resolve, 15000);
+            waiters.push((ev) => {
+              if (!isLanding(ev)) return false;
+              ended.push(landingOf(ev));
+              if (ended.length < keys.length) return false;
+              clearTimeout(t);
+              resolve();
+              return true;
+            });
+          });
+          // Sent without waiting for each other: the browser keeps their order.
+          await Promise.all(keys.map(([bx, by, bw, bh]) => touchAt(...drawnAt(bx + bw / 2, by + bh / 2))));
+          await all;
+          for (let i = 0; i < keys.length; ++i) {
+            const at = ended[i] || null;
+            taps++;
+            const hit = at ? keys.findIndex((k) => inBox(at, k)) : -1;
+            if (hit !== i) {
+              problems.push(w + 'x' + h + '@' + ratio + ' key ' + (i + 1) + ' landed at ' +
+                (at ? at.join(',') : 'nothing') + (hit >= 0 ? ' (key ' + (hit + 1) + ')' : ''));
+            }
+          }
+          // One key pressed for real, past the keyboard's half-second lock
+          // (the taps above, quicker than it, pressed a few).
+          await sleep(600);
+          const k = (caseNo * 7) % keys.length;
+          const heard = next((e) => e.ev === 'sfx' && e.file === sound(k), 2000);
+          const [bx, by, bw, bh] = keys[k];
+          await tap(bx + bw / 2, by + bh / 2);
+          if (await heard) pressed++;
+          else problems.push(w + 'x' + h + '@' + ratio + ' key ' + (k + 1) + ' did not sound');
+          caseNo++;
+        }
+      }
+      report(name, problems.length === 0, taps + ' taps at ' + SHAPES.length * RATIOS.length +
+        ' shapes and ratios, ' + pressed + ' keys pressed for real' +
+        (problems.length ? ': ' + problems.slice(0, 8).join('; ') +
+          (problems.length > 8 ? ' (' + problems.length + ' in all)' : '') : ''));
+    };
+
+    await page.evaluateOnNewDocument(() => {
+      window.TOVIMO_RUN = {args: ['--trace', '-'], files: {}};
+    });
+    await setShape(1024, 768, 1);
+    const mainScreen = scene('Main_Screen', 60000);
+    await page.goto(url + 'index.html?nosw');
+    loaded = true;
+    if (!(await mainScreen)) throw new Error('the main screen did not come');
+    await sleep(1200);
+    const startUrl = page.url();
+    const levels = scene('Level_screen');
+    await press(...PLAY);
+    if (!(await levels)) throw new Error('play did not lead to the levels');
+    await sleep(1200);
+
+    // --- the letter keyboard ---
+    let activity = scene('phase_1');
+    await press(...LEVEL);
+    if (!(await activity)) throw new Error('level 1 did not open');
+    await sleep(1200);
+    await allKeys('letters', LETTER_KEYS, (i) => 'Latter_name_' + (i + 1) + '.mp3');
+
+    // --- sharp: the canvas at device pixels (the shape left by the keys) ---
+    const buffer = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return {w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight,
+        r: window.devicePixelRatio};
+    });
+    report('sharp', buffer.w === buffer.cw * buffer.r && buffer.h === buffer.ch * buffer.r,
+      'canvas ' + buffer.cw + 'x' + buffer.ch + ' CSS px at ratio ' + buffer.r + ' draws ' +
+      buffer.w + 'x' + buffer.h);
+
+    // --- back to the levels by the gear and the panel's menu entry; level 2
+    // is locked: its rate-us popup's rate opens the gate ---
+    await setShape(1280, 800, 2);
+    const cardProblems = [];
+    const back1 = scene('Level_screen');
+    await press(...GEAR);
+    await sleep(1200);
+    await press(...MENU_ENTRY);
+    if (!(await back1)) cardProblems.push('the gear and menu entry did not lead to the levels');
+    await sleep(1500);
+    await press(...NEXT);
+    await sleep(1300);
+    await press(...LEVEL);
+    await sleep(700);
+    const gate = next((e) => e.ev === 'gate' && e.op === 'shown', 5000);
+    await press(...RATE);
+    if (!(await gate)) cardProblems.push('rate did not show the gate');
+    await sleep(200);
+    // A press that slides off OK presses nothing, with the right answer typed.
+    if ((await cardKind()) === 'gate') {
+      for (const d of String(await gateAnswer())) await tapButton(d);
+      await tapButton('OK', true);
+      if ((await cardKind()) !== 'gate') cardProblems.push('a finger that slid off OK passed the gate');
+      await tapButton('OK');
+      if ((await cardKind()) !== 'page') cardProblems.push('the right answer and OK by finger did not pass');
+      await tapButton('OK');
+      if ((await cardKind()) !== 'none') cardProblems.push('the "would open" card\'s OK did nothing');
+    }
+    await sleep(1500);
+
+    // --- the number keyboard: level 4 ---
+    // Level 2 is open now; its panel leads to a new level screen (at level
+    // 1), whose next arrow thrice shows level 4.
+    activity = scene('Phase_2');
+    await pressLevels(...LEVEL);
+    if (!(await activity)) cardProblems.push('level 2 did not open after the gate');
+    await sleep(1200);
+    const back2 = scene('Level_screen');
+    await press(...GEAR);
+    await sleep(1200);
+    await press(...MENU_ENTRY);
+    if (!(await back2)) cardProblems.push('word spelling\'s gear and menu entry did not lead back');
+    await sleep(1500);
+    await setShape(1024, 768, 1);
+    for (let i = 0; i < 3; ++i) {
+      await pressLevels(...NEXT);
+      await sleep(1200);
+    }
+    activity = scene('Phase_4');
+    await press(...LEVEL);
+    if (!(await activity)) {
+      throw new Error('level 4 did not open (' + cardProblems.join('; ') + '; scenes: ' +
+        trace.filter((e) => e.ev === 'scene').map((e) => e.scene).join(' ') + ')');
+    }
+    await sleep(1200);
+    await allKeys('numbers', NUMBER_KEYS, (i) => 'Number_name_' + (i + 1) + '.mp3');
+
+    // --- the parents' corner's gate: "Not now", then Done, by finger, in
+    // portrait at ratio 3 ---
+    await setShape(390, 844, 3);
+    await page.evaluate(() => window.Module.host.openParentsCorner());
+    await sleep(100);
+    await tapButton('Not now');
+    if ((await cardKind()) !== 'none') cardProblems.push('"Not now" by finger did nothing');
+    await page.evaluate(() => window.Module.host.openParentsCorner());
+    await sleep(100);
+    for (const d of String(await gateAnswer())) await tapButton(d);
+    await tapButton('OK');
+    if ((await cardKind()) !== 'parents_corner') cardProblems.push('the corner\'s gate did not pass by finger');
+    await tapButton('Done');
+    if ((await cardKind()) !== 'none') cardProblems.push('Done by finger did nothing');
+    const cardEvents = trace.filter((e) => e.ev === 'card' && e.op === 'close').map((e) => e.how);
+    report('cards', cardProblems.length === 0, (cardProblems.length ? cardProblems.join('; ') + '; ' : '') +
+      'cards closed by finger: ' + cardEvents.join(', '));
+
+    // --- Back ---
+    await setShape(1280, 800, 2);
+    const backProblems = [];
+    const toLevels = scene('Level_screen');
+    await page.evaluate(() => history.back());
+    if (!(await toLevels)) backProblems.push('Back in an activity did not lead to the levels');
+    await sleep(1500);
+    const toMain = scene('Main_Screen');
+    await page.evaluate(() => history.back());
+    if (!(await toMain)) backProblems.push('Back on the levels did not lead to the main screen');
+    await sleep(1500);
+    const asked = next((e) => e.ev === 'card' && e.op === 'show' && e.card === 'exit_dialog', 5000);
+    await page.evaluate(() => history.back());
+    if (!(await asked)) backProblems.push('Back on the main screen did not ask to leave');
+    else {
+      await sleep(100);
+      await tapButton('Stay');
+      if ((await cardKind()) !== 'none') backProblems.push('"Stay" by finger did nothing');
+    }
+    const still = await page.evaluate(() => !!(window.Module && window.Module.host)).catch(() => false);
+    if (page.url() !== startUrl || !still) backProblems.push('the page was left');
+    report('back', backProblems.length === 0, backProblems.length ? backProblems.join('; ') :
+      'Back led to the levels, to the main screen and to the exit dialog; the page stayed');
+  } catch (e) {
+    report('touch', false, 'error: ' + e.message);
+  } finally {
+    await browser.close().catch(() => {});
+    fs.rmSync(profile, {recursive: true, force: true});
+    server.close();
+  }
+  process.exit(results.every((ok) => ok) ? 0 : 1);
+}
+
+main();

@@ -1,0 +1,312 @@
+// Fingers on the real window (an X server of its own, Xvfb): the game runs in
+// this process in an SDL window of three shapes (4:3, 16:10 with side bars,
+// a 20:9 phone held sideways, each small enough to draw cheaply), and each tap is an SDL finger
+// event as a touch screen sends it (SDL_FINGERDOWN / SDL_FINGERUP with the finger's fraction of the
+// window) pushed into SDL's queue, so SDL's renderer maps it as it maps a real screen's. The letter
+// keyboard's keys must each speak their own letter, the gear must open the panel and the panel's
+// menu entry must lead back to the levels, read from the trace. Where a design point is drawn is
+// worked out here from the window's size, not by the engine. Frames are on the game's clock (1/60 s
+// each), however fast they run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.h"
+#include "engine/backend/sdl/window_loop.h"
+#include "engine/backend/sdl/window_platform.h"
+#include "engine/director/director.h"
+#include "engine/platform/platform.h"
+#include "engine/system/file_utils.h"
+#include "engine/system/log.h"
+#include "engine/system/phone_log.h"
+#include "engine/trace/trace.h"
+#include "tests/support/headless_run.h"
+#include "tests/window/window_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// A namespace of its own: the folder's tests build as one source.
+namespace finger_test {
+
+using nlohmann::json;
+using tovimo::test::TempFolder;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// An X server of its own on a free display, big enough for every shape.
+class XServer {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            for (int fd = 3; fd < 256; ++fd)
+                if (fd != fds[1]) close(fd);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x1000x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        name_ = ":" + number;
+        return true;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The X11, D-Bus and GL client libraries keep allocations of their own to
+// the end; the backend's own memory is leak-checked by the offscreen tests.
+struct ForeignAllocationsIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+    ForeignAllocationsIgnored() {
+        __lsan_disable();
+    }
+    ~ForeignAllocationsIgnored() {
+        __lsan_enable();
+    }
+#else
+    ForeignAllocationsIgnored() = default;
+#endif
+    ForeignAllocationsIgnored(const ForeignAllocationsIgnored&) = delete;
+    ForeignAllocationsIgnored& operator=(const ForeignAllocationsIgnored&) = delete;
+};
+
+// The letter keys' centres on the letter keyboard, A to Z (design points),
+// from the activity's dump.
+constexpr engine::Vec2 kLetterKeys[26] = {
+    {258, 298}, {364, 296}, {468, 296}, {572, 297}, {681, 296}, {783, 298}, {202, 247},
+    {309, 244}, {413, 244}, {517, 245}, {622, 246}, {734, 247}, {841, 250}, {189, 199},
+    {297, 196}, {410, 194}, {517, 192}, {628, 193}, {743, 194}, {851, 196}, {245, 150},
+    {366, 146}, {482, 144}, {588, 144}, {705, 146}, {820, 147}};
+// The keys tried here (each one costs half a second of the game's clock
+// and its frames): both ends of each row, where a shifted touch misses
+// first, and one in the middle of each. The browser's check taps them all.
+constexpr int kKeysTried[] = {0, 2, 5, 6, 9, 12, 13, 16, 19, 20, 23, 25};
+constexpr engine::Vec2 kGear{80, 700};
+// The panel's menu entry once the panel is open, and the level button.
+constexpr engine::Vec2 kMenuEntry{80, 600};
+constexpr engine::Vec2 kLevelButton{530, 384};
+constexpr engine::Vec2 kPlay{400, 250};
+
+struct WindowShape {
+    const char* name;
+    int w, h;
+};
+
+class Fingers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(std::system("command -v Xvfb >/dev/null"), 0)
+            << "Xvfb is needed (scripts/setup installs xvfb)";
+        ASSERT_TRUE(server_.start()) << "the X server did not start";
+        setenv("DISPLAY", server_.name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // Frames as fast as they are drawn: Xvfb's swaps would pace them.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        engine::setLogToStderr(false);
+        engine::setAndroidDebugLogToStderr(false);
+        trace_ = data_.path() + "/trace.jsonl";
+        ASSERT_TRUE(engine::trace::open(trace_));
+        engine::setAssetFolder(tovimo::test::bundledAssets());
+        platform_ =
+            std::make_unique<engine::sdl::WindowPlatform>(engine::sdl::WindowPlatform::Parts{
+                data_.path() + "/data", {1024, 768}, false, nullptr});
+        engine::sdl::WindowOptions wo;
+        wo.title = "fingers";
+        // Small windows draw cheaply; the shapes are what matter.
+        wo.width = 800;
+        wo.height = 600;
+        window_ = engine::sdl::Window::open(wo);
+        ASSERT_TRUE(window_) << "no window";
+        window_->setFixedFrameTime(kFrame);
+        platform_->attach(*window_, hooks_);
+        engine::installPlatform(platform_.get());
+        ASSERT_TRUE(engine::runStartupHook(nullptr));
+        ASSERT_TRUE(engine::startApplication());
+    }
+    void TearDown() override {
+        engine::trace::close();
+        engine::installPlatform(nullptr);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(window_->stepFrame(hooks_));
+    }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s / kFrame))); }
+
+    // Sizes the window and runs frames until it has taken the size.
+    void resize(const WindowShape& shape) {
+        SDL_SetWindowSize(window_->sdlWindow(), shape.w, shape.h);
+        for (int i = 0; i < 300; ++i) {
+            frames(1);
+            const engine::Size s = window_->size();
+            if (static_cast<int>(s.width) == shape.w && static_cast<int>(s.height) == shape.h)
+                break;
+        }
+        const engine::Size s = window_->size();
+        ASSERT_EQ(static_cast<int>(s.width), shape.w) << shape.name;
+        ASSERT_EQ(static_cast<int>(s.height), shape.h) << shape.name;
+        frames(2);
+    }
+
+    // Where design point `d` is drawn on the window, as a fraction of it:
+    // the 4:3 box letterboxed into the window, worked out here.
+    engine::Vec2 fractionOf(engine::Vec2 d) const {
+        const engine::Size s = window_->size();
+        const double fit = std::min(s.width / 1024.0, s.height / 768.0);
+        const double bw = std::round(1024 * fit), bh = std::round(768 * fit);
+        const double bx = std::floor((s.width - bw) / 2), by = std::floor((s.height - bh) / 2);
+        const double x = bx + d.x * bw / 1024, y = by + (768 - d.y) * bh / 768;
+        return {static_cast<float>(x / s.width), static_cast<float>(y / s.height)};
+    }
+
+    // A tap of one finger, as a touch screen reports it.
+    void tap(engine::Vec2 design) {
+        const engine::Vec2 f = fractionOf(design);
+        const SDL_FingerID finger = ++finger_;
+        push(SDL_FINGERDOWN, f, finger);
+        frames(3);
+        push(SDL_FINGERUP, f, finger);
+        frames(1);
+    }
+    void push(Uint32 type, engine::Vec2 f, SDL_FingerID finger) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = f.x;
+        e.tfinger.y = f.y;
+        e.tfinger.pressure = 1.0f;
+        e.tfinger.windowID = SDL_GetWindowID(window_->sdlWindow());
+        SDL_PushEvent(&e);
+    }
+
+    // The trace's events since the last call.
+    std::vector<json> newEvents() {
+        engine::trace::flush();
+        std::ifstream in(trace_);
+        std::vector<json> out;
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line); ++n) {
+            if (n < read_) continue;
+            json ev = json::parse(line, nullptr, false);
+            if (ev.is_object()) out.push_back(std::move(ev));
+        }
+        read_ = n;
+        return out;
+    }
+    static std::vector<std::string> sounds(const std::vector<json>& events) {
+        std::vector<std::string> out;
+        for (const json& ev : events)
+            if (ev.value("ev", "") == "sfx") out.push_back(ev.value("file", ""));
+        return out;
+    }
+    static std::vector<std::string> scenes(const std::vector<json>& events) {
+        std::vector<std::string> out;
+        for (const json& ev : events)
+            if (ev.value("ev", "") == "scene") out.push_back(ev.value("scene", ""));
+        return out;
+    }
+    static bool has(const std::vector<std::string>& list, const std::string& what) {
+        return std::find(list.begin(), list.end(), what) != list.end();
+    }
+    // Where the game says the last touch ended (its "Vec2(x,y)" log line).
+    static std::string landed(const std::vector<json>& events) {
+        std::string at = "nowhere";
+        for (const json& ev : events) {
+            const std::string text = ev.value("text", "");
+            if (ev.value("ev", "") == "log" && text.rfind("Vec2(", 0) == 0) at = text;
+        }
+        return at;
+    }
+
+    ForeignAllocationsIgnored foreign_;
+    XServer server_;
+    TempFolder data_;
+    std::string trace_;
+    std::size_t read_ = 0;
+    SDL_FingerID finger_ = 100;
+    engine::sdl::LoopHooks hooks_;
+    std::unique_ptr<engine::sdl::WindowPlatform> platform_;
+    std::unique_ptr<engine::sdl::Window> window_;
+};
+
+TEST_F(Fingers, EachTapPressesWhatIsDrawnUnderItAtEveryWindowShape) {
+    const WindowShape shapes[] = {
+        {"4:3 800x600", 800, 600}, {"16:10 960x600", 960, 600}, {"20:9 844x390", 844, 390}};
+    // The loading screen fades to the main screen; play leads to the levels.
+    seconds(11.2);
+    tap(kPlay);
+    seconds(1.5);
+    for (const WindowShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        resize(shape);
+        // The level button opens the letter keyboard (its press, then a 1 s fade).
+        newEvents();
+        tap(kLevelButton);
+        seconds(1.6);
+        ASSERT_TRUE(has(scenes(newEvents()), "phase_1"))
+            << "the level button did not open the letter keyboard";
+        int wrong = 0;
+        for (const int i : kKeysTried) {
+            tap(kLetterKeys[i]);
+            // A key locks the keyboard for half a second.
+            seconds(0.5);
+            const std::vector<json> events = newEvents();
+            const std::string want = "Latter_name_" + std::to_string(i + 1) + ".mp3";
+            if (!has(sounds(events), want)) {
+                ++wrong;
+                ADD_FAILURE() << "the key " << static_cast<char>('A' + i) << " at ("
+                              << kLetterKeys[i].x << ", " << kLetterKeys[i].y
+                              << ") did not speak; the touch ended at " << landed(events);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << wrong << " of " << std::size(kKeysTried)
+                            << " letter keys pressed nothing or another key";
+        // The gear opens the panel; its menu entry leads back to the levels.
+        tap(kGear);
+        seconds(1.0);
+        EXPECT_TRUE(has(sounds(newEvents()), "Tap.mp3")) << "the gear did not answer";
+        tap(kMenuEntry);
+        seconds(1.5);
+        ASSERT_TRUE(has(scenes(newEvents()), "Level_screen"))
+            << "the panel's menu entry did not lead back to the levels";
+    }
+}
+
+}  // namespace finger_test
