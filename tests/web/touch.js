@@ -189,11 +189,16 @@ async function main() {
       const b = [...document.querySelectorAll('#cards .card button')].find((e) => e.textContent === t);
       if (!b) return null;
       const r = b.getBoundingClientRect();
-      return [r.x + r.width / 2, r.y + r.height / 2, r.width];
+      const whole = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+      return [r.x + r.width / 2, r.y + r.height / 2, r.width, whole, r.height];
     }, text);
+    // Every grown-up button is wholly on the screen and at least 40 CSS
+    // pixels tall (7 mm on a 6.1-inch phone held sideways).
     const tapButton = async (text, slideTo = null) => {
       const at = await cardButton(text);
       if (!at) throw new Error('no card button "' + text + '"');
+      if (!at[3]) throw new Error('card button "' + text + '" is not wholly on the screen');
+      if (at[4] < 40) throw new Error('card button "' + text + '" is ' + at[4].toFixed(0) + ' px tall');
       await touchAt(at[0], at[1], slideTo ? [at[0] + at[2] * 2, at[1] + 150] : null);
       await sleep(50);
     };
@@ -366,6 +371,23 @@ async function main() {
     if ((await cardKind()) !== 'parents_corner') cardProblems.push('the corner\'s gate did not pass by finger');
     await tapButton('Done');
     if ((await cardKind()) !== 'none') cardProblems.push('Done by finger did nothing');
+    // ...and on a phone held sideways, where the cards are shortest: every
+    // button wholly on the screen (tapButton says so when one is not).
+    await setShape(844, 390, 2);
+    try {
+      await page.evaluate(() => window.Module.host.openParentsCorner());
+      await sleep(100);
+      for (const d of String(await gateAnswer())) await tapButton(d);
+      await tapButton('Clear');
+      for (const d of String(await gateAnswer())) await tapButton(d);
+      await tapButton('OK');
+      if ((await cardKind()) !== 'parents_corner') cardProblems.push('the gate did not pass at 844x390');
+      await tapButton('Done');
+      if ((await cardKind()) !== 'none') cardProblems.push('Done did nothing at 844x390');
+    } catch (e) {
+      cardProblems.push('at 844x390: ' + e.message);
+      await page.evaluate(() => window.Module.host.closeCard && window.Module.host.closeCard());
+    }
     const cardEvents = trace.filter((e) => e.ev === 'card' && e.op === 'close').map((e) => e.how);
     report('cards', cardProblems.length === 0, (cardProblems.length ? cardProblems.join('; ') + '; ' : '') +
       'cards closed by finger: ' + cardEvents.join(', '));
