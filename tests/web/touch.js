@@ -13,6 +13,7 @@
 //            for real after its half-second lock: its own sound must play.
 //   sharp    the canvas draws at device pixels: its buffer is its CSS size
 //            times the ratio.
+//   turn     the turn-the-phone picture held upright, not sideways
 //   cards    the grown-up cards by finger: the gate's digits and OK, the
 //            "would open" card's OK, "Not now", the parents' corner's Done;
 //            a press that slides off OK presses nothing.
@@ -299,6 +300,19 @@ async function main() {
     report('sharp', buffer.w === buffer.cw * buffer.r && buffer.h === buffer.ch * buffer.r,
       'canvas ' + buffer.cw + 'x' + buffer.ch + ' CSS px at ratio ' + buffer.r + ' draws ' +
       buffer.w + 'x' + buffer.h);
+
+    // --- turn: the turn-the-phone picture shows held upright, not sideways,
+    // and the game under it still takes fingers (the letters above ran in
+    // portrait too) ---
+    const turnShown = async (w, h) => {
+      await setShape(w, h, 2);
+      return page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    };
+    const upright = await turnShown(390, 844);
+    const sideways = await turnShown(844, 390);
+    report('turn', upright && !sideways,
+      'the picture ' + (upright ? 'shows' : 'does not show') + ' at 390x844 and ' +
+      (sideways ? 'shows' : 'does not show') + ' at 844x390');
 
     // --- back to the levels by the gear and the panel's menu entry; level 2
     // is locked: its rate-us popup's rate opens the gate ---
