@@ -103,14 +103,21 @@ void Phase_5::buildContent() {
         word_label->setColor(engine::colors::black);
         word_label->runAction(play_area::pulseForever());
     }
-    if (familyOptions().readAloud) {
-        // Unless a right tap has moved the quiz on by then.
-        const int question = phas_2_Value;
-        play_area::runAfter(this, kFirstQuestionSpokenAt, [this, question] {
-            if (phas_2_Value == question)
-                playSound(play_area::numbered(kNumberSound, currentKey() + 1));
-        });
+    // Unless an answer comes first.
+    if (readAloudOn()) readAloud(numberSound(), kFirstQuestionSpokenAt);
+}
+
+// With read aloud, a tap on the word says its number again.
+void Phase_5::onActivityTouch() {
+    NumberKeysActivity::onActivityTouch();
+    if (word_label && isHit(word_label) && readAloudOn()) {
+        hushReadAloud();
+        readAloud(numberSound());
     }
+}
+
+std::string Phase_5::numberSound() const {
+    return play_area::numbered(kNumberSound, currentKey() + 1);
 }
 
 // The flash, then the right or wrong answer; the quiz never locks taps.
@@ -119,20 +126,26 @@ void Phase_5::pressKey(int k) {
     flashPressedImage(key_sprites[k], number_keys::pressedImage(n), number_keys::restImage(n));
     if (k == currentKey()) {
         setParticle(this, play_area::kScreenCentre);
-        playSound(kRightSound);
+        answerVoice(kRightSound);
         engine::NodeHandle self(this);
         play_area::runAfter(this, kAdvanceDelaySeconds, [self] {
             if (auto* layer = static_cast<Phase_5*>(self.get())) layer->advance();
         });
     } else {
-        playSound(kWrongSound);
+        answerVoice(kWrongSound);
+        if (readAloudOn()) readAloud(numberSound());  // the number again, after "Try again"
     }
 }
 
 // Moves the cursor on, speaks the new number, then turns the word over to it.
 void Phase_5::advance() {
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
-    playSound(play_area::numbered(kNumberSound, currentKey() + 1));
+    // With read aloud, in its turn after the cheer.
+    if (readAloudOn()) {
+        readAloud(numberSound());
+    } else {
+        play_area::playVoice(numberSound());
+    }
     if (!word_label) return;
 
     // The text is read when the label is mirrored, from the cursor as it is

@@ -26,9 +26,18 @@
 // The lock blocks only the activity's own test: the settings panel and the
 // back key are never locked. Callbacks scheduled here hold the layer only
 // while it lives (the engine ends them with the layer).
+//
+// Voices: the activities play what they say through answerVoice() and
+// readAloud(). With the family option read aloud off, answerVoice() is a
+// plain sound and nothing is read aloud. With it on, one voice sounds at a
+// time: a voice that answers the child silences what is read aloud and any
+// voice still sounding, and what is read aloud waits in turn until no voice
+// sounds (voices of the scene before included) and is dropped when the
+// child answers (hushReadAloud).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
@@ -79,10 +88,33 @@ protected:
     // middle of `node` (the same lock, sound and flash); nothing when null.
     void tapOn(const engine::Node* node);
 
+    // The family option read aloud, as it is now.
+    static bool readAloudOn();
+    // Plays `file`, a voice that answers the child (a letter, "Correct",
+    // "Try again"); with read aloud on, what is read aloud and every voice
+    // still sounding stop first.
+    void answerVoice(const std::string& file);
+    // Read aloud: says `file` after what already waits, once no voice sounds
+    // (a short breath after the last one ends) and not before `notBefore`
+    // seconds from now.
+    void readAloud(const std::string& file, double notBefore = 0.0);
+    // Stops what is being read aloud and drops what waits.
+    void hushReadAloud();
+
 private:
     void onTap() final;
+    // Says the first waiting file if its turn has come, else waits for it.
+    void sayWaiting();
 
+    struct Waiting {
+        std::string file;
+        double notBefore = 0.0;  // frame clock
+    };
     PlayAreaConfig config_;
+    std::vector<Waiting> waiting_;
+    unsigned reading_ = 0;  // the effect id of what is read aloud now
+    int waitTurn_ = 0;      // a scheduled turn counts only while this holds
+    bool turnScheduled_ = false;
 };
 
 namespace play_area {
@@ -108,5 +140,16 @@ std::string numbered(const char* pattern, int n);
 engine::ActionPtr pulseForever();
 // Runs `fn` on `layer` after `seconds` (a delay and a callback in sequence).
 void runAfter(engine::Node* layer, double seconds, std::function<void()> fn);
+
+// The breath left between two voices that read aloud puts in turn.
+inline constexpr double kVoiceGap = 0.05;
+// Plays the voice `file` now and keeps its id among the voices (they outlive
+// the scene that started them); returns the id.
+unsigned playVoice(const std::string& file);
+// The frame-clock time at which the last of the voices ends (in the past
+// when none sounds).
+double voicesQuietAt();
+// Stops every voice still sounding.
+void stopVoices();
 
 }  // namespace play_area

@@ -20,7 +20,10 @@
 // scene) is ignored entirely.
 //
 // Family options: with read aloud the word is spoken, then its number of
-// letters; with letter slots each empty slot shows a faint outline.
+// letters, each in its turn (one voice at a time, see play_area_frame.h);
+// the first key press silences them, a wrong word is followed by the word
+// again, and a tap on the picture says it again. With letter slots each
+// empty slot shows a faint outline.
 #pragma once
 
 #include <string>
@@ -62,6 +65,8 @@ private:
     void addSlotOutlines(const float x[]);
     // Read aloud: the word, then its number of letters.
     void sayWordAndLength();
+    // The word's own sound ("Latter_name_%d.mp3").
+    std::string wordSound() const;
     // Writes the word's characters to the debug log, one "%c" each.
     void logWord() const;
     // Number of letters typed so far (held in the picture's tag).
