@@ -250,7 +250,7 @@ double AudioEngine::effectSeconds(const std::string& file) {
 double AudioEngine::effectEndsAt(unsigned id) const {
     const Playing* p = find(id);
     const double now = trace::clock();
-    if (!p) return now;
+    if (!p) return -HUGE_VAL;
     if (pausedAt_ >= 0.0 && p->endsAt > pausedAt_) return p->endsAt + (now - pausedAt_);
     return p->endsAt;
 }

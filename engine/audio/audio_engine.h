@@ -69,9 +69,9 @@ public:
     // read once per file.
     double effectSeconds(const std::string& file);
     // The frame-clock time at which effect `id` stops sounding: its start
-    // plus its length (plus any pause), or when it was stopped. An id that is
-    // not among the last kRemembered effects, or that loops, reads as now
-    // (over) and as never ending respectively.
+    // plus its length (plus any pause), or when it was stopped. An effect
+    // that loops never ends; an id that is not among the last kRemembered
+    // effects ended long ago (-infinity).
     double effectEndsAt(unsigned id) const;
     bool effectSounding(unsigned id) const;
 
