@@ -87,10 +87,25 @@ void Phase_8::addColourMarks() {
     for (int k = 0; k < kButtonCount; ++k) {
         engine::Sprite* button = colour_buttons[k];
         if (!button) continue;
+        if (colour_marks[k]) continue;
         const engine::Size size = button->contentSize();
-        createSprite(button, play_area::numbered(kMarkImage, k + 1),
-                     {size.width / 2.0f, size.height / 2.0f}, 0, 1.0f, 1.0f);
+        colour_marks[k] = createSprite(button, play_area::numbered(kMarkImage, k + 1),
+                                       {size.width / 2.0f, size.height / 2.0f}, 0, 1.0f, 1.0f);
     }
+}
+
+void Phase_8::removeColourMarks() {
+    for (engine::Sprite*& mark : colour_marks) {
+        if (mark) mark->removeFromParent();
+        mark = nullptr;
+    }
+}
+
+void Phase_8::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.colourMarks && !before.colourMarks) addColourMarks();
+    if (!now.colourMarks && before.colourMarks) removeColourMarks();
 }
 
 // Every button whose box holds the touch is judged, in index order.

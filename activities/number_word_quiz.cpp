@@ -116,6 +116,12 @@ void Phase_5::onActivityTouch() {
     }
 }
 
+void Phase_5::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.readAloud && !before.readAloud) readAloud(numberSound(), kSwitchedOnReadAt);
+}
+
 std::string Phase_5::numberSound() const {
     return play_area::numbered(kNumberSound, currentKey() + 1);
 }

@@ -71,6 +71,9 @@ protected:
     void pressKey(int k) override;
     // The keys, then (with read aloud) the word.
     void onActivityTouch() override;
+    // Read aloud switched on says the current number.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
     // The current question's number said ("Number_name_%d.mp3").

@@ -159,6 +159,12 @@ void Phase_3::replay() {
     if (readAloudOn()) sayWordAfter(kNextWordSpokenAt);
 }
 
+void Phase_3::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.readAloud && !before.readAloud) readAloud(wordSound(), kSwitchedOnReadAt);
+}
+
 // Reads the current word aloud in its turn, not before `seconds` from now;
 // an answer before then silences it (a right one's word follows the cheer).
 void Phase_3::sayWordAfter(double seconds) {

@@ -44,6 +44,9 @@ protected:
     void buildContent() override;
     // Judges every button hit, in order 0..3.
     void onActivityTouch() override;
+    // Read aloud switched on says the current word.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
     // Judges one tapped button: right for button 0, wrong otherwise.

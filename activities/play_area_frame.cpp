@@ -38,7 +38,22 @@ bool PlayAreaFrame::init() {
     buildContent();
     create_playarea();
     startScaleIn();
+    options_ = familyOptions();
+    optionsWatch_ = watchFamilyOptions([this](const engine::FamilyOptions& now) {
+        const engine::FamilyOptions before = options_;
+        options_ = now;
+        onFamilyOptionsChanged(before, now);
+    });
     return true;
+}
+
+PlayAreaFrame::~PlayAreaFrame() {
+    if (optionsWatch_ != 0) unwatchFamilyOptions(optionsWatch_);
+}
+
+void PlayAreaFrame::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                           const engine::FamilyOptions& now) {
+    if (before.readAloud && !now.readAloud) hushReadAloud();
 }
 
 // The back key leads to a new level screen through the 1 s fade.

@@ -60,8 +60,12 @@ struct PlayAreaConfig {
 
 class PlayAreaFrame : public SceneLayer {
 public:
-    // Builds the frame in the order above, buildContent() in the middle.
+    // Builds the frame in the order above, buildContent() in the middle,
+    // then watches the family options.
     bool init() final;
+    ~PlayAreaFrame() override;
+    PlayAreaFrame(const PlayAreaFrame&) = delete;
+    PlayAreaFrame& operator=(const PlayAreaFrame&) = delete;
 
     // The back key replaces the scene by a new level screen (1 s fade).
     void onKeyReleased(engine::KeyCode code) override;
@@ -101,6 +105,15 @@ protected:
     // Stops what is being read aloud and drops what waits.
     void hushReadAloud();
 
+    // A family option was switched (in the parents' corner) while the
+    // activity is open: it follows the switch at once. Here: read aloud
+    // switched off stops what is read aloud; activities add their own.
+    virtual void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                        const engine::FamilyOptions& now);
+    // A word switched on to be read aloud waits this long, so that it is not
+    // said over the parents' corner while it closes.
+    static constexpr double kSwitchedOnReadAt = 0.5;
+
 private:
     void onTap() final;
     // Says the first waiting file if its turn has come, else waits for it.
@@ -115,6 +128,8 @@ private:
     unsigned reading_ = 0;  // the effect id of what is read aloud now
     int waitTurn_ = 0;      // a scheduled turn counts only while this holds
     bool turnScheduled_ = false;
+    engine::FamilyOptions options_;  // as the activity last followed them
+    int optionsWatch_ = 0;
 };
 
 namespace play_area {

@@ -191,6 +191,30 @@ void Phase_2::addSlotOutlines(const float x[]) {
     }
 }
 
+void Phase_2::removeSlotOutlines() {
+    for (engine::Label*& outline : slot_outlines) {
+        if (outline) outline->removeFromParent();
+        outline = nullptr;
+    }
+}
+
+void Phase_2::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.letterSlots && !before.letterSlots) {
+        float x[kWordCapacity] = {};
+        for (int j = 0; j < word_length; ++j)
+            if (letter_slots[j]) x[j] = letter_slots[j]->position().x;
+        addSlotOutlines(x);
+        // Only the slots still empty show theirs.
+        for (int j = 0; j < std::min(typedCount(), word_length); ++j)
+            if (slot_outlines[j]) slot_outlines[j]->setVisible(false);
+    }
+    if (!now.letterSlots && before.letterSlots) removeSlotOutlines();
+    if (now.readAloud && !before.readAloud && typedCount() < word_length)
+        readAloud(wordSound(), kSwitchedOnReadAt);
+}
+
 // The word ("Latter_name_%d.mp3"), then how many letters it has
 // ("Number_name_%d.mp3"; a space is no letter), each in its turn.
 void Phase_2::sayWordAndLength() {

@@ -49,6 +49,10 @@ protected:
     // Types every key hit, in A..Z order.
     void onKeyReleased(engine::KeyCode code) override;
     void onActivityTouch() override;
+    // Letter slots switched on or off show or take away the outlines of the
+    // empty slots at once; read aloud switched on says the word.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
     // Everything one key press does, for key i.
@@ -63,6 +67,7 @@ private:
     void successSequence();
     // Letter slots: a faint outline under each letter's slot, at x[j].
     void addSlotOutlines(const float x[]);
+    void removeSlotOutlines();
     // Read aloud: the word, then its number of letters.
     void sayWordAndLength();
     // The word's own sound ("Latter_name_%d.mp3").
