@@ -16,6 +16,9 @@ constexpr Vec2 kKeyPositions[number_keys::kCount] = {
     {220, 286}, {368, 286}, {520, 285}, {678, 288}, {826, 286},
     {192, 203}, {348, 206}, {509, 203}, {671, 205}, {830, 210},
 };
+// On a family host key 10 stands 4 points lower: in the first placement it
+// keeps 1 point from key 5 (the others keep 5 to 8).
+constexpr Vec2 kFamilyKeyTen{830, 206};
 constexpr Vec2 kKeyFirstPosition{512, 384};
 constexpr float kKeyScale = 0.95f;
 
@@ -55,7 +58,8 @@ void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]) {
         keys[k] = createSprite(layer, restImage(k + 1), kKeyFirstPosition, 0, 1.0f, 1.0f);
         if (!keys[k]) continue;
         keys[k]->setScale(kKeyScale);
-        keys[k]->setPosition(kKeyPositions[k]);
+        keys[k]->setPosition(k == 9 && play_area::familyLayout() ? kFamilyKeyTen
+                                                                 : kKeyPositions[k]);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/family_options.h"
 #include "app/scene_helpers.h"
+#include "bridge/host_calls.h"
 #include "engine/trace/trace.h"
 #include "screens/level_screen.h"
 #include "screens/setting_playarea.h"
@@ -138,6 +139,17 @@ void runAfter(engine::Node* layer, double seconds, std::function<void()> fn) {
 }  // namespace play_area
 
 namespace play_area {
+
+bool familyLayout() {
+    return gameHost().hasParentsCorner();
+}
+
+engine::Vec2 familyRowPoint(int count, int k, float y) {
+    constexpr float kTrayMiddle = 517.0f;
+    constexpr float kStep = 107.0f;
+    return {kTrayMiddle + kStep * (static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f),
+            y};
+}
 
 unsigned playVoice(const std::string& file) {
     const unsigned id = engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);

@@ -156,6 +156,19 @@ engine::ActionPtr pulseForever();
 // Runs `fn` on `layer` after `seconds` (a delay and a callback in sequence).
 void runAfter(engine::Node* layer, double seconds, std::function<void()> fn);
 
+// True on a host a family plays with (one with a parents' corner): its keys
+// and paints keep kMinKeyGap clear of each other. The phone's host and the
+// test hosts keep the game's first placement, on which their scripts and
+// traces rely (some keys there stand a fraction of a point apart).
+bool familyLayout();
+inline constexpr float kMinKeyGap = 4.0f;
+// The family placement of a keyboard row of `count` keys (6 or 7) at the
+// height `y`, 107 points apart and centred on the key tray: key `k`'s point.
+engine::Vec2 familyRowPoint(int count, int k, float y);
+// The heights of the family keyboard's rows, top row first (52 points apart:
+// the tallest key is 47.5 points high).
+inline constexpr float kFamilyRowY[4] = {318.0f, 266.0f, 214.0f, 162.0f};
+
 // The breath left between two voices that read aloud puts in turn.
 inline constexpr double kVoiceGap = 0.05;
 // Plays the voice `file` now and keeps its id among the voices (they outlive

@@ -21,8 +21,10 @@ constexpr int kWords = 26;
 constexpr float kSlotX = 506.0f;
 constexpr float kSlotStep = 65.0f;
 constexpr float kSlotY = 539.0f;
-// Least room between two neighbouring letters of a re-spaced word.
+// Least room between two neighbouring letters of a re-spaced word (their
+// boxes), and between the ink of any two neighbouring letters.
 constexpr float kSlotGap = 6.0f;
+constexpr float kInkGap = 4.0f;
 
 // Read aloud: the word once the previous word's own sound has ended (it
 // starts 0.2 s before this scene and lasts up to 1.5 s), then its number of
@@ -40,7 +42,9 @@ constexpr double kNextWordAfter = 0.2;
 // and narrowed so that neighbouring lines stay apart.
 constexpr const char* kSlotOutline = "_";
 constexpr float kSlotOutlineWidth = 0.7f;
-constexpr engine::Color3B kSlotOutlineColour{205, 205, 215};
+// A slate grey: 3.5:1 against the monitor's cream screen (graphics need
+// 3:1), and still far lighter than the black letters.
+constexpr engine::Color3B kSlotOutlineColour{128, 132, 150};
 
 // Where the slots of a word stand and how large they are drawn.
 struct SlotLayout {
@@ -57,15 +61,15 @@ struct SlotMetrics {
 };
 
 // True when the drawn letters, standing at x[], keep clear of each other:
-// each letter's ink ends before the next letter's ink begins (a space has
-// none, so the letters on either side of it are compared).
+// each letter's ink ends kInkGap before the next letter's ink begins (a
+// space has none, so the letters on either side of it are compared).
 bool inkKeepsClear(const SlotMetrics slots[], const float x[], int count) {
     bool seen = false;
     float lastRight = 0.0f;
     for (int j = 0; j < count; ++j) {
         if (!slots[j].inked) continue;
         const float boxLeft = x[j] - slots[j].width * 0.5f;
-        if (seen && boxLeft + slots[j].ink.left <= lastRight) return false;
+        if (seen && boxLeft + slots[j].ink.left < lastRight + kInkGap) return false;
         lastRight = boxLeft + slots[j].ink.right;
         seen = true;
     }
@@ -88,9 +92,17 @@ SlotLayout layoutSlots(const SlotMetrics slots[], int count, float roomLeft, flo
     }
     if (count == 0 || (fits && inkKeepsClear(slots, out.x, count))) return out;
 
+    // Neighbours' boxes kSlotGap apart, and their ink kInkGap apart where it
+    // reaches past the box.
     float step = kSlotStep;
-    for (int j = 1; j < count; ++j)
+    for (int j = 1; j < count; ++j) {
         step = std::max(step, (slots[j - 1].width + slots[j].width) * 0.5f + kSlotGap);
+        if (slots[j - 1].inked && slots[j].inked) {
+            const float inkRight = slots[j - 1].ink.right - slots[j - 1].width * 0.5f;
+            const float inkLeft = slots[j].ink.left - slots[j].width * 0.5f;
+            step = std::max(step, inkRight - inkLeft + kInkGap);
+        }
+    }
     const float span =
         step * static_cast<float>(count - 1) + (slots[0].width + slots[count - 1].width) * 0.5f;
     out.scale = std::min(1.0f, (roomRight - roomLeft) / span);

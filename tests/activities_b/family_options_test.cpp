@@ -380,7 +380,8 @@ TEST(LetterSlots, OutlineEachEmptySlot) {
         EXPECT_EQ(outline["pos"], slots[j]["pos"]) << "under its slot";
         EXPECT_EQ(outline["visible"], true);
         EXPECT_LT(outline["color"][0].get<int>(), 255) << "drawn faint, not white";
-        EXPECT_GT(outline["color"][0].get<int>(), 150) << "drawn faint, not black";
+        // Its contrast with the screen is LetterSlotLinesStandOutFromTheScreen's.
+        EXPECT_GT(outline["color"][0].get<int>(), 100) << "lighter than the black letters";
     }
     for (std::size_t k = 1; k < lines.size(); ++k) {
         const json& a = lines[k - 1]["box"];
