@@ -53,22 +53,28 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     tellWatchers();
 }
 
-void setFamilyOption(FamilyOption option, bool on) {
+void switchFamilyOptions(const engine::FamilyOptions& options) {
     const engine::FamilyOptions now = familyOptions();
-    const char* key = kReadAloud;
-    bool current = now.readAloud;
-    if (option == FamilyOption::LetterSlots) {
-        key = kLetterSlots;
-        current = now.letterSlots;
-    } else if (option == FamilyOption::ColourMarks) {
-        key = kColourMarks;
-        current = now.colourMarks;
-    }
-    if (current == on) return;
     engine::SettingsStore* store = engine::SettingsStore::instance();
-    store->setIntegerForKey(key, on ? 1 : 0);
+    bool changed = false;
+    const auto write = [&](const char* key, bool was, bool on) {
+        if (was == on) return;
+        store->setIntegerForKey(key, on ? 1 : 0);
+        changed = true;
+    };
+    write(kReadAloud, now.readAloud, options.readAloud);
+    write(kLetterSlots, now.letterSlots, options.letterSlots);
+    write(kColourMarks, now.colourMarks, options.colourMarks);
     store->flush();
-    tellWatchers();
+    if (changed) tellWatchers();
+}
+
+void setFamilyOption(FamilyOption option, bool on) {
+    engine::FamilyOptions options = familyOptions();
+    if (option == FamilyOption::ReadAloud) options.readAloud = on;
+    if (option == FamilyOption::LetterSlots) options.letterSlots = on;
+    if (option == FamilyOption::ColourMarks) options.colourMarks = on;
+    switchFamilyOptions(options);
 }
 
 int watchFamilyOptions(std::function<void(const engine::FamilyOptions&)> changed) {

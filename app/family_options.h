@@ -22,8 +22,11 @@ enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks };
 engine::FamilyOptions familyOptions();
 // Stores all three choices and flushes the store.
 void setFamilyOptions(const engine::FamilyOptions& options);
-// Stores one choice (its key alone) and flushes the store; nothing is
-// written when it is in force already.
+// Stores the choices that differ from the ones in force (their keys alone)
+// and flushes the store (also when none differs: a save that failed for
+// want of room is tried again).
+void switchFamilyOptions(const engine::FamilyOptions& options);
+// The same for one choice.
 void setFamilyOption(FamilyOption option, bool on);
 
 // Calls `changed` with the options in force after every change that the

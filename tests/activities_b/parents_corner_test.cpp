@@ -232,6 +232,13 @@ TEST_F(SwitchInTheOpenActivity, LetterSlotsFollowTheSwitchAndOnlyItsKeyIsWritten
     EXPECT_EQ(visibleOutlines(scene), outlines);
     EXPECT_EQ(store()->getIntegerForKey("family_letter_slots", -1), 1);
     EXPECT_EQ(store()->getIntegerForKey("family_read_aloud", -1), -1);
+
+    // The page's save of all three (one switched) writes the switched one.
+    engine::FamilyOptions options = familyOptions();
+    options.colourMarks = true;
+    switchFamilyOptions(options);
+    EXPECT_EQ(store()->getIntegerForKey("family_colour_marks", -1), 1);
+    EXPECT_EQ(store()->getIntegerForKey("family_read_aloud", -1), -1);
 }
 
 // Colour marks switched on and off in an open colour quiz.
