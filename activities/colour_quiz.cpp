@@ -14,6 +14,13 @@ constexpr Vec2 kButtonPositions[Phase_8::kButtonCount] = {
     {225, 275}, {380, 275}, {531, 276}, {688, 277}, {825, 280},
     {198, 201}, {362, 197}, {519, 195}, {682, 197}, {831, 199},
 };
+// On a family host the brown paint stands 4 points further right and the
+// white one 4 points lower: in the first placement brown keeps 0.2 points
+// from red, and white 0.2 points from orange.
+constexpr Vec2 kFamilyButtonPositions[Phase_8::kButtonCount] = {
+    {225, 275}, {380, 275}, {531, 276}, {688, 277}, {829, 280},
+    {198, 197}, {362, 197}, {519, 195}, {682, 197}, {831, 199},
+};
 constexpr float kButtonScale = 0.9f;
 constexpr Vec2 kPicturePosition{520, 588};
 
@@ -64,9 +71,10 @@ void Phase_8::buildContent() {
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
     question_order::drawOrder(Rand_No_Create, question_count);
 
+    const Vec2* places = play_area::familyLayout() ? kFamilyButtonPositions : kButtonPositions;
     for (int k = 0; k < kButtonCount; ++k) {
         colour_buttons[k] = createSprite(this, play_area::numbered(kButtonRestImage, k + 1),
-                                         kButtonPositions[k], 0, 1.0f, 1.0f);
+                                         places[k], 0, 1.0f, 1.0f);
         if (colour_buttons[k]) colour_buttons[k]->setScale(kButtonScale);
     }
     if (familyOptions().colourMarks) addColourMarks();
@@ -87,10 +95,25 @@ void Phase_8::addColourMarks() {
     for (int k = 0; k < kButtonCount; ++k) {
         engine::Sprite* button = colour_buttons[k];
         if (!button) continue;
+        if (colour_marks[k]) continue;
         const engine::Size size = button->contentSize();
-        createSprite(button, play_area::numbered(kMarkImage, k + 1),
-                     {size.width / 2.0f, size.height / 2.0f}, 0, 1.0f, 1.0f);
+        colour_marks[k] = createSprite(button, play_area::numbered(kMarkImage, k + 1),
+                                       {size.width / 2.0f, size.height / 2.0f}, 0, 1.0f, 1.0f);
     }
+}
+
+void Phase_8::removeColourMarks() {
+    for (engine::Sprite*& mark : colour_marks) {
+        if (mark) mark->removeFromParent();
+        mark = nullptr;
+    }
+}
+
+void Phase_8::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.colourMarks && !before.colourMarks) addColourMarks();
+    if (!now.colourMarks && before.colourMarks) removeColourMarks();
 }
 
 // Every button whose box holds the touch is judged, in index order.

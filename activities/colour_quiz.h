@@ -41,10 +41,15 @@ protected:
     // "Img_key[%d]->setPosition(Vec2(%3.0f,%3.0f)" with the count of ended
     // touches, which then goes up by one.
     void logEndedTouch(engine::Vec2 point) override;
+    // Colour marks switched on or off show or go at once.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
     // Puts its colour's mark on every button.
     void addColourMarks();
+    // Takes every button's mark off again.
+    void removeColourMarks();
     // Flash, then judge the tap on the button of number b.
     void pressButton(int b);
     void rightAnswer();
@@ -62,6 +67,7 @@ private:
     int rightButton() const;
 
     engine::Sprite* colour_buttons[kButtonCount] = {};  // index k: button k + 1
+    engine::Sprite* colour_marks[kButtonCount] = {};    // with the colour-marks option
     engine::Sprite* mg_Main = nullptr;                  // the question picture
     int question_count = 0;                             // always kQuestionCount
     int ended_touch_count = 0;                          // only for the log line

@@ -13,12 +13,21 @@ const engine::Vec2 kKeyPoints[kKeyCount] = {
     {245, 170}, {366, 166}, {482, 164}, {588, 164}, {705, 166}, {820, 167},              // U-Z
 };
 
+engine::Vec2 keyPoint(int i) {
+    if (!play_area::familyLayout()) return kKeyPoints[i];
+    constexpr int kRowStarts[] = {0, 6, 13, 20, 26};
+    int row = 0;
+    while (i >= kRowStarts[row + 1]) ++row;
+    return play_area::familyRowPoint(kRowStarts[row + 1] - kRowStarts[row], i - kRowStarts[row],
+                                     play_area::kFamilyRowY[row]);
+}
+
 // Key sprites stand 20 points below their key points, at scale 0.95.
 void build(engine::Layer* layer, engine::Sprite* (&keys)[kKeyCount]) {
     constexpr engine::Vec2 kSpriteOffset{0.0f, 20.0f};
     for (int i = 0; i < kKeyCount; ++i) {
         keys[i] = createSprite(layer, play_area::numbered(kKeyUpImage, i + 1),
-                               kKeyPoints[i] - kSpriteOffset, 0, 1.0f, 1.0f);
+                               keyPoint(i) - kSpriteOffset, 0, 1.0f, 1.0f);
         if (keys[i]) keys[i]->setScale(0.95f);
     }
 }

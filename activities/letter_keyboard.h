@@ -16,6 +16,9 @@ namespace letter_keyboard {
 inline constexpr int kKeyCount = 26;
 // The hand-placed key points (the sprites are drawn 20 points lower).
 extern const engine::Vec2 kKeyPoints[kKeyCount];
+// Key i's point: the hand-placed one, or on a family host the family rows
+// (6, 7, 7 and 6 keys), where every key keeps 4 points clear of the others.
+engine::Vec2 keyPoint(int i);
 // Normal and pressed key images, n = key index + 1.
 inline constexpr const char* kKeyUpImage = "AtoZ_up_Bnt_btu_%d.png";
 inline constexpr const char* kKeyDownImage = "AtoZ_Down_btu_%d.png";

@@ -51,8 +51,14 @@ Phase_4* Phase_4::create() {
 
 // Keys in number order, then the pulsing picture of 1, then the word "One".
 void Phase_4::buildContent() {
+    const bool family = play_area::familyLayout();
     for (int k = 0; k < kKeyCount; ++k) {
-        key_positions[k] = kKeyPositions[k];
+        // On a family host: the letter keyboard's first three family rows.
+        const int row = k < 6 ? 0 : k < 13 ? 1 : 2;
+        const int first = row == 0 ? 0 : row == 1 ? 6 : 13;
+        key_positions[k] = family ? play_area::familyRowPoint(row == 0 ? 6 : 7, k - first,
+                                                              play_area::kFamilyRowY[row])
+                                  : kKeyPositions[k];
         const Vec2 drawnAt = key_positions[k] - Vec2{0, kKeyDrop};
         key_sprites[k] =
             createSprite(this, play_area::numbered(kKeyRestImage, k + 1), drawnAt, 0, 1.0f, 1.0f);

@@ -16,6 +16,9 @@ constexpr Vec2 kKeyPositions[number_keys::kCount] = {
     {220, 286}, {368, 286}, {520, 285}, {678, 288}, {826, 286},
     {192, 203}, {348, 206}, {509, 203}, {671, 205}, {830, 210},
 };
+// On a family host key 10 stands 4 points lower: in the first placement it
+// keeps 1 point from key 5 (the others keep 5 to 8).
+constexpr Vec2 kFamilyKeyTen{830, 206};
 constexpr Vec2 kKeyFirstPosition{512, 384};
 constexpr float kKeyScale = 0.95f;
 
@@ -55,7 +58,8 @@ void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]) {
         keys[k] = createSprite(layer, restImage(k + 1), kKeyFirstPosition, 0, 1.0f, 1.0f);
         if (!keys[k]) continue;
         keys[k]->setScale(kKeyScale);
-        keys[k]->setPosition(kKeyPositions[k]);
+        keys[k]->setPosition(k == 9 && play_area::familyLayout() ? kFamilyKeyTen
+                                                                 : kKeyPositions[k]);
     }
 }
 
@@ -103,14 +107,27 @@ void Phase_5::buildContent() {
         word_label->setColor(engine::colors::black);
         word_label->runAction(play_area::pulseForever());
     }
-    if (familyOptions().readAloud) {
-        // Unless a right tap has moved the quiz on by then.
-        const int question = phas_2_Value;
-        play_area::runAfter(this, kFirstQuestionSpokenAt, [this, question] {
-            if (phas_2_Value == question)
-                playSound(play_area::numbered(kNumberSound, currentKey() + 1));
-        });
+    // Unless an answer comes first.
+    if (readAloudOn()) readAloud(numberSound(), kFirstQuestionSpokenAt);
+}
+
+// With read aloud, a tap on the word says its number again.
+void Phase_5::onActivityTouch() {
+    NumberKeysActivity::onActivityTouch();
+    if (word_label && isHit(word_label) && readAloudOn()) {
+        hushReadAloud();
+        readAloud(numberSound());
     }
+}
+
+void Phase_5::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.readAloud && !before.readAloud) readAloud(numberSound(), kSwitchedOnReadAt);
+}
+
+std::string Phase_5::numberSound() const {
+    return play_area::numbered(kNumberSound, currentKey() + 1);
 }
 
 // The flash, then the right or wrong answer; the quiz never locks taps.
@@ -119,20 +136,26 @@ void Phase_5::pressKey(int k) {
     flashPressedImage(key_sprites[k], number_keys::pressedImage(n), number_keys::restImage(n));
     if (k == currentKey()) {
         setParticle(this, play_area::kScreenCentre);
-        playSound(kRightSound);
+        answerVoice(kRightSound);
         engine::NodeHandle self(this);
         play_area::runAfter(this, kAdvanceDelaySeconds, [self] {
             if (auto* layer = static_cast<Phase_5*>(self.get())) layer->advance();
         });
     } else {
-        playSound(kWrongSound);
+        answerVoice(kWrongSound);
+        if (readAloudOn()) readAloud(numberSound());  // the number again, after "Try again"
     }
 }
 
 // Moves the cursor on, speaks the new number, then turns the word over to it.
 void Phase_5::advance() {
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
-    playSound(play_area::numbered(kNumberSound, currentKey() + 1));
+    // With read aloud, in its turn after the cheer.
+    if (readAloudOn()) {
+        readAloud(numberSound());
+    } else {
+        play_area::playVoice(numberSound());
+    }
     if (!word_label) return;
 
     // The text is read when the label is mirrored, from the cursor as it is

@@ -10,7 +10,9 @@
 // wraps a value of 10 or more to 0).
 //
 // With the family option read aloud, the first question's number is spoken
-// too, once the scene has faded in (the next ones are spoken anyway).
+// too, once the scene has faded in (the next ones are spoken anyway), each
+// in its turn (one voice at a time, see play_area_frame.h); a wrong answer is
+// followed by the number again, and a tap on the word says it again.
 //
 // The ten big number keys (positions, images, scale) are shared with the
 // counting quiz through number_keys below.
@@ -67,8 +69,15 @@ protected:
     void buildContent() override;
     // Flash, then judge the tap on key k against the current question.
     void pressKey(int k) override;
+    // The keys, then (with read aloud) the word.
+    void onActivityTouch() override;
+    // Read aloud switched on says the current number.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
+    // The current question's number said ("Number_name_%d.mp3").
+    std::string numberSound() const;
     // 0.71 s after a right tap: next question, spoken, then the word turns.
     void advance();
     // The key index of the current question (the cursor is read guarded).

@@ -19,6 +19,11 @@ constexpr float kPictureLift = 22.0f;
 // word once it has grown in, by when the previous word's cheer has ended.
 constexpr double kFirstWordSpokenAt = 2.4;
 constexpr double kNextWordSpokenAt = 0.5;
+constexpr const char* kRequestSound = "Select The Right Image.mp3";
+constexpr double kRequestAt = 1.0;
+// A right answer's word follows the cheer (with read aloud, once the cheer
+// has ended).
+constexpr double kWordAfterCheer = 0.71;
 
 // The four answer spots S1..S4.
 constexpr engine::Vec2 kSpots[Phase_3::kAnswers] = {{226, 262}, {415, 260}, {615, 261}, {822, 258}};
@@ -60,7 +65,11 @@ void Phase_3::buildContent() {
                                          answer_places[k], 0, 1.0f, 1.0f);
         if (answer_buttons[k]) answer_buttons[k]->setScale(0.95f);
     }
-    play_area::runAfter(this, 1.0, [] { playSound("Select The Right Image.mp3"); });
+    if (readAloudOn()) {
+        readAloud(kRequestSound, kRequestAt);
+    } else {
+        play_area::runAfter(this, kRequestAt, [] { playSound(kRequestSound); });
+    }
     phas_2_Value = question_order::wrapCursor(phas_2_Value, word_count);
 
     int words[kAnswers];
@@ -82,8 +91,7 @@ void Phase_3::buildContent() {
         word_label->setScale(0.0f);
         word_pulse = word_label->runAction(growThenPulse());
     }
-    read_aloud = familyOptions().readAloud;
-    if (read_aloud) sayWordAfter(kFirstWordSpokenAt);
+    if (readAloudOn()) sayWordAfter(kFirstWordSpokenAt);
 }
 
 // Picture 0 shows entry phas_2_Value; pictures 1..3 the next three entries.
@@ -97,10 +105,19 @@ void Phase_3::pictureWords(int words[kAnswers]) {
     }
 }
 
-// Every button whose box holds the touch is judged, in order 0..3.
+// Every button whose box holds the touch is judged, in order 0..3. With
+// read aloud, a tap on the word says it again.
 void Phase_3::onActivityTouch() {
+    bool judged = false;
     for (int k = 0; k < kAnswers; ++k) {
-        if (isHit(answer_buttons[k])) judge(k);
+        if (isHit(answer_buttons[k])) {
+            judge(k);
+            judged = true;
+        }
+    }
+    if (!judged && word_label && isHit(word_label) && readAloudOn()) {
+        hushReadAloud();
+        readAloud(wordSound());
     }
 }
 
@@ -110,13 +127,17 @@ void Phase_3::judge(int k) {
                       play_area::numbered(kButtonImage, k + 1));
     lockTouches(0.5);
     if (k != 0) {
-        playSound("TryAgain.mp3");
+        answerVoice("TryAgain.mp3");
         lockTouches(0.5);
+        if (readAloudOn()) readAloud(wordSound());  // the word again, after "Try again"
         return;
     }
-    playSound("Correct.mp3");
-    answered = true;
-    play_area::runAfter(this, 0.71, [this] { sayWord(); });
+    answerVoice("Correct.mp3");
+    if (readAloudOn()) {
+        readAloud(wordSound(), kWordAfterCheer);
+    } else {
+        play_area::runAfter(this, kWordAfterCheer, [this] { play_area::playVoice(wordSound()); });
+    }
     setParticle(this, play_area::kScreenCentre);
     play_area::runAfter(this, 1.5, [this] { replay(); });
 }
@@ -134,24 +155,26 @@ void Phase_3::replay() {
         }
         if (answer_buttons[k]) answer_buttons[k]->setPosition(answer_places[k]);
     }
-    answered = false;
     showWord();
-    if (read_aloud) sayWordAfter(kNextWordSpokenAt);
+    if (readAloudOn()) sayWordAfter(kNextWordSpokenAt);
 }
 
-// Speaks the current word after `seconds`, unless the question has had a
-// right tap by then (its word then follows the cheer) or has moved on.
+void Phase_3::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.readAloud && !before.readAloud) readAloud(wordSound(), kSwitchedOnReadAt);
+}
+
+// Reads the current word aloud in its turn, not before `seconds` from now;
+// an answer before then silences it (a right one's word follows the cheer).
 void Phase_3::sayWordAfter(double seconds) {
-    const int question = phas_2_Value;
-    play_area::runAfter(this, seconds, [this, question] {
-        if (phas_2_Value == question && !answered) sayWord();
-    });
+    readAloud(wordSound(), seconds);
 }
 
-// The current question's word, spoken.
-void Phase_3::sayWord() const {
+// The current question's word ("Latter_name_%d.mp3").
+std::string Phase_3::wordSound() const {
     const int cursor = question_order::wrapCursor(phas_2_Value, word_count);
-    playSound(play_area::numbered("Latter_name_%d.mp3", Rand_No_Create[cursor] + 1));
+    return play_area::numbered("Latter_name_%d.mp3", Rand_No_Create[cursor] + 1);
 }
 
 // The word of the current question, growing from 0 and then pulsing. The

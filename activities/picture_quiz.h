@@ -14,8 +14,12 @@
 //
 // With the family option read aloud, every question's word is also spoken
 // when it appears: the first one after the spoken request, each next one
-// once it has grown in (neither when the question has been answered by then).
+// once it has grown in (neither when the question has been answered by then),
+// each in its turn (one voice at a time, see play_area_frame.h); a wrong
+// answer is followed by the word again, and a tap on the word says it again.
 #pragma once
+
+#include <string>
 
 #include "activities/play_area_frame.h"
 #include "activities/question_order.h"
@@ -40,6 +44,9 @@ protected:
     void buildContent() override;
     // Judges every button hit, in order 0..3.
     void onActivityTouch() override;
+    // Read aloud switched on says the current word.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
     // Judges one tapped button: right for button 0, wrong otherwise.
@@ -49,9 +56,9 @@ private:
     void pictureWords(int words[kAnswers]);
     // Shows the current word on the label, growing from nothing, then pulsing.
     void showWord();
-    // Speaks the current question's word ("Latter_name_%d.mp3").
-    void sayWord() const;
-    // With read aloud: speaks it after `seconds` if the question is still open.
+    // The current question's word ("Latter_name_%d.mp3").
+    std::string wordSound() const;
+    // With read aloud: reads it in its turn, not before `seconds` from now.
     void sayWordAfter(double seconds);
 
     engine::Sprite* answer_buttons[50] = {};
@@ -63,6 +70,4 @@ private:
     // The label's grow-and-pulse of the current question; the next question
     // stops it before starting its own, so one pulse runs at a time.
     engine::ActionHandle word_pulse;
-    bool read_aloud = false;  // the family option, read when the scene is built
-    bool answered = false;    // the current question had a right tap
 };

@@ -2,9 +2,13 @@
 #include "activities/play_area_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
+#include "app/family_options.h"
 #include "app/scene_helpers.h"
+#include "bridge/host_calls.h"
+#include "engine/trace/trace.h"
 #include "screens/level_screen.h"
 #include "screens/setting_playarea.h"
 
@@ -15,6 +19,10 @@ namespace {
 constexpr const char* kWallpaper = "play_area_Bg.jpg";
 constexpr const char* kMonitorFrame = "compurer.png";
 constexpr engine::Vec2 kMonitorFramePosition{517.0f, 419.0f};
+
+// The voices started last, by effect id (0: none); the oldest gives way.
+std::array<unsigned, 8> g_voices{};
+std::size_t g_nextVoice = 0;
 
 }  // namespace
 
@@ -31,7 +39,22 @@ bool PlayAreaFrame::init() {
     buildContent();
     create_playarea();
     startScaleIn();
+    options_ = familyOptions();
+    optionsWatch_ = watchFamilyOptions([this](const engine::FamilyOptions& now) {
+        const engine::FamilyOptions before = options_;
+        options_ = now;
+        onFamilyOptionsChanged(before, now);
+    });
     return true;
+}
+
+PlayAreaFrame::~PlayAreaFrame() {
+    if (optionsWatch_ != 0) unwatchFamilyOptions(optionsWatch_);
+}
+
+void PlayAreaFrame::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                           const engine::FamilyOptions& now) {
+    if (before.readAloud && !now.readAloud) hushReadAloud();
 }
 
 // The back key leads to a new level screen through the 1 s fade.
@@ -114,3 +137,89 @@ void runAfter(engine::Node* layer, double seconds, std::function<void()> fn) {
 }
 
 }  // namespace play_area
+
+namespace play_area {
+
+bool familyLayout() {
+    return gameHost().hasParentsCorner();
+}
+
+engine::Vec2 familyRowPoint(int count, int k, float y) {
+    constexpr float kTrayMiddle = 517.0f;
+    constexpr float kStep = 107.0f;
+    return {kTrayMiddle + kStep * (static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f),
+            y};
+}
+
+unsigned playVoice(const std::string& file) {
+    const unsigned id = engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    g_voices[g_nextVoice] = id;
+    g_nextVoice = (g_nextVoice + 1) % g_voices.size();
+    return id;
+}
+
+double voicesQuietAt() {
+    const engine::AudioEngine& audio = engine::AudioEngine::instance();
+    double quiet = -1.0;
+    for (unsigned id : g_voices) {
+        if (id != 0) quiet = std::max(quiet, audio.effectEndsAt(id));
+    }
+    return quiet;
+}
+
+void stopVoices() {
+    for (unsigned id : g_voices) {
+        if (id != 0) engine::AudioEngine::instance().stopEffect(id);
+    }
+}
+
+}  // namespace play_area
+
+bool PlayAreaFrame::readAloudOn() {
+    return familyOptions().readAloud;
+}
+
+void PlayAreaFrame::answerVoice(const std::string& file) {
+    if (readAloudOn()) {
+        hushReadAloud();
+        play_area::stopVoices();
+    }
+    play_area::playVoice(file);
+}
+
+void PlayAreaFrame::readAloud(const std::string& file, double notBefore) {
+    waiting_.push_back({file, engine::trace::clock() + notBefore});
+    if (!turnScheduled_) sayWaiting();
+}
+
+void PlayAreaFrame::hushReadAloud() {
+    waiting_.clear();
+    ++waitTurn_;
+    turnScheduled_ = false;
+    if (reading_ != 0) engine::AudioEngine::instance().stopEffect(reading_);
+    reading_ = 0;
+}
+
+// The first waiting file starts when the last voice has ended (and a breath
+// more) and its own time has come; a voice started meanwhile puts it off
+// again.
+void PlayAreaFrame::sayWaiting() {
+    turnScheduled_ = false;
+    if (waiting_.empty()) return;
+    const double now = engine::trace::clock();
+    const double start =
+        std::max(play_area::voicesQuietAt() + play_area::kVoiceGap, waiting_.front().notBefore);
+    // Within a hundredth of a frame counts as now (the clock is frames/60).
+    if (start <= now + 1e-4) {
+        const std::string file = waiting_.front().file;
+        waiting_.erase(waiting_.begin());
+        reading_ = play_area::playVoice(file);
+        if (!waiting_.empty()) sayWaiting();
+        return;
+    }
+    turnScheduled_ = true;
+    const int turn = waitTurn_;
+    play_area::runAfter(this, start - now, [this, turn] {
+        if (turn == waitTurn_) sayWaiting();
+    });
+}

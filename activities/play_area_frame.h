@@ -26,9 +26,18 @@
 // The lock blocks only the activity's own test: the settings panel and the
 // back key are never locked. Callbacks scheduled here hold the layer only
 // while it lives (the engine ends them with the layer).
+//
+// Voices: the activities play what they say through answerVoice() and
+// readAloud(). With the family option read aloud off, answerVoice() is a
+// plain sound and nothing is read aloud. With it on, one voice sounds at a
+// time: a voice that answers the child silences what is read aloud and any
+// voice still sounding, and what is read aloud waits in turn until no voice
+// sounds (voices of the scene before included) and is dropped when the
+// child answers (hushReadAloud).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
@@ -51,8 +60,12 @@ struct PlayAreaConfig {
 
 class PlayAreaFrame : public SceneLayer {
 public:
-    // Builds the frame in the order above, buildContent() in the middle.
+    // Builds the frame in the order above, buildContent() in the middle,
+    // then watches the family options.
     bool init() final;
+    ~PlayAreaFrame() override;
+    PlayAreaFrame(const PlayAreaFrame&) = delete;
+    PlayAreaFrame& operator=(const PlayAreaFrame&) = delete;
 
     // The back key replaces the scene by a new level screen (1 s fade).
     void onKeyReleased(engine::KeyCode code) override;
@@ -79,10 +92,44 @@ protected:
     // middle of `node` (the same lock, sound and flash); nothing when null.
     void tapOn(const engine::Node* node);
 
+    // The family option read aloud, as it is now.
+    static bool readAloudOn();
+    // Plays `file`, a voice that answers the child (a letter, "Correct",
+    // "Try again"); with read aloud on, what is read aloud and every voice
+    // still sounding stop first.
+    void answerVoice(const std::string& file);
+    // Read aloud: says `file` after what already waits, once no voice sounds
+    // (a short breath after the last one ends) and not before `notBefore`
+    // seconds from now.
+    void readAloud(const std::string& file, double notBefore = 0.0);
+    // Stops what is being read aloud and drops what waits.
+    void hushReadAloud();
+
+    // A family option was switched (in the parents' corner) while the
+    // activity is open: it follows the switch at once. Here: read aloud
+    // switched off stops what is read aloud; activities add their own.
+    virtual void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                        const engine::FamilyOptions& now);
+    // A word switched on to be read aloud waits this long, so that it is not
+    // said over the parents' corner while it closes.
+    static constexpr double kSwitchedOnReadAt = 0.5;
+
 private:
     void onTap() final;
+    // Says the first waiting file if its turn has come, else waits for it.
+    void sayWaiting();
 
+    struct Waiting {
+        std::string file;
+        double notBefore = 0.0;  // frame clock
+    };
     PlayAreaConfig config_;
+    std::vector<Waiting> waiting_;
+    unsigned reading_ = 0;  // the effect id of what is read aloud now
+    int waitTurn_ = 0;      // a scheduled turn counts only while this holds
+    bool turnScheduled_ = false;
+    engine::FamilyOptions options_;  // as the activity last followed them
+    int optionsWatch_ = 0;
 };
 
 namespace play_area {
@@ -108,5 +155,29 @@ std::string numbered(const char* pattern, int n);
 engine::ActionPtr pulseForever();
 // Runs `fn` on `layer` after `seconds` (a delay and a callback in sequence).
 void runAfter(engine::Node* layer, double seconds, std::function<void()> fn);
+
+// True on a host a family plays with (one with a parents' corner): its keys
+// and paints keep kMinKeyGap clear of each other. The phone's host and the
+// test hosts keep the game's first placement, on which their scripts and
+// traces rely (some keys there stand a fraction of a point apart).
+bool familyLayout();
+inline constexpr float kMinKeyGap = 4.0f;
+// The family placement of a keyboard row of `count` keys (6 or 7) at the
+// height `y`, 107 points apart and centred on the key tray: key `k`'s point.
+engine::Vec2 familyRowPoint(int count, int k, float y);
+// The heights of the family keyboard's rows, top row first (52 points apart:
+// the tallest key is 47.5 points high).
+inline constexpr float kFamilyRowY[4] = {318.0f, 266.0f, 214.0f, 162.0f};
+
+// The breath left between two voices that read aloud puts in turn.
+inline constexpr double kVoiceGap = 0.05;
+// Plays the voice `file` now and keeps its id among the voices (they outlive
+// the scene that started them); returns the id.
+unsigned playVoice(const std::string& file);
+// The frame-clock time at which the last of the voices ends (in the past
+// when none sounds).
+double voicesQuietAt();
+// Stops every voice still sounding.
+void stopVoices();
 
 }  // namespace play_area

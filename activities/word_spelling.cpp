@@ -11,6 +11,7 @@
 #include "app/scene_helpers.h"
 #include "engine/platform/keys.h"
 #include "engine/render/text_measurer.h"
+#include "engine/trace/trace.h"
 
 namespace {
 
@@ -20,19 +21,30 @@ constexpr int kWords = 26;
 constexpr float kSlotX = 506.0f;
 constexpr float kSlotStep = 65.0f;
 constexpr float kSlotY = 539.0f;
-// Least room between two neighbouring letters of a re-spaced word.
+// Least room between two neighbouring letters of a re-spaced word (their
+// boxes), and between the ink of any two neighbouring letters.
 constexpr float kSlotGap = 6.0f;
+constexpr float kInkGap = 4.0f;
 
 // Read aloud: the word once the previous word's own sound has ended (it
 // starts 0.2 s before this scene and lasts up to 1.5 s), then its number of
-// letters once the word has been said.
+// letters once the word has been said; neither before these times, and
+// neither once the child has begun to type.
 constexpr double kWordSpokenAt = 1.3;
 constexpr double kCountSpokenAt = 2.9;
+// The cheer waits this long after the word's last letter (with read aloud,
+// until the letter has been said as well).
+constexpr double kCheerDelay = 0.2;
+// The word follows the cheer, and the next word's scene follows the word.
+constexpr double kWordAfterCheer = 0.71;
+constexpr double kNextWordAfter = 0.2;
 // Letter slots: a faint line under each empty slot, drawn in the word's font
 // and narrowed so that neighbouring lines stay apart.
 constexpr const char* kSlotOutline = "_";
 constexpr float kSlotOutlineWidth = 0.7f;
-constexpr engine::Color3B kSlotOutlineColour{205, 205, 215};
+// A slate grey: 3.5:1 against the monitor's cream screen (graphics need
+// 3:1), and still far lighter than the black letters.
+constexpr engine::Color3B kSlotOutlineColour{128, 132, 150};
 
 // Where the slots of a word stand and how large they are drawn.
 struct SlotLayout {
@@ -49,15 +61,15 @@ struct SlotMetrics {
 };
 
 // True when the drawn letters, standing at x[], keep clear of each other:
-// each letter's ink ends before the next letter's ink begins (a space has
-// none, so the letters on either side of it are compared).
+// each letter's ink ends kInkGap before the next letter's ink begins (a
+// space has none, so the letters on either side of it are compared).
 bool inkKeepsClear(const SlotMetrics slots[], const float x[], int count) {
     bool seen = false;
     float lastRight = 0.0f;
     for (int j = 0; j < count; ++j) {
         if (!slots[j].inked) continue;
         const float boxLeft = x[j] - slots[j].width * 0.5f;
-        if (seen && boxLeft + slots[j].ink.left <= lastRight) return false;
+        if (seen && boxLeft + slots[j].ink.left < lastRight + kInkGap) return false;
         lastRight = boxLeft + slots[j].ink.right;
         seen = true;
     }
@@ -80,9 +92,17 @@ SlotLayout layoutSlots(const SlotMetrics slots[], int count, float roomLeft, flo
     }
     if (count == 0 || (fits && inkKeepsClear(slots, out.x, count))) return out;
 
+    // Neighbours' boxes kSlotGap apart, and their ink kInkGap apart where it
+    // reaches past the box.
     float step = kSlotStep;
-    for (int j = 1; j < count; ++j)
+    for (int j = 1; j < count; ++j) {
         step = std::max(step, (slots[j - 1].width + slots[j].width) * 0.5f + kSlotGap);
+        if (slots[j - 1].inked && slots[j].inked) {
+            const float inkRight = slots[j - 1].ink.right - slots[j - 1].width * 0.5f;
+            const float inkLeft = slots[j].ink.left - slots[j].width * 0.5f;
+            step = std::max(step, inkRight - inkLeft + kInkGap);
+        }
+    }
     const float span =
         step * static_cast<float>(count - 1) + (slots[0].width + slots[count - 1].width) * 0.5f;
     out.scale = std::min(1.0f, (roomRight - roomLeft) / span);
@@ -183,15 +203,41 @@ void Phase_2::addSlotOutlines(const float x[]) {
     }
 }
 
+void Phase_2::removeSlotOutlines() {
+    for (engine::Label*& outline : slot_outlines) {
+        if (outline) outline->removeFromParent();
+        outline = nullptr;
+    }
+}
+
+void Phase_2::onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                     const engine::FamilyOptions& now) {
+    PlayAreaFrame::onFamilyOptionsChanged(before, now);
+    if (now.letterSlots && !before.letterSlots) {
+        float x[kWordCapacity] = {};
+        for (int j = 0; j < word_length; ++j)
+            if (letter_slots[j]) x[j] = letter_slots[j]->position().x;
+        addSlotOutlines(x);
+        // Only the slots still empty show theirs.
+        for (int j = 0; j < std::min(typedCount(), word_length); ++j)
+            if (slot_outlines[j]) slot_outlines[j]->setVisible(false);
+    }
+    if (!now.letterSlots && before.letterSlots) removeSlotOutlines();
+    if (now.readAloud && !before.readAloud && typedCount() < word_length)
+        readAloud(wordSound(), kSwitchedOnReadAt);
+}
+
 // The word ("Latter_name_%d.mp3"), then how many letters it has
-// ("Number_name_%d.mp3"; a space is no letter).
+// ("Number_name_%d.mp3"; a space is no letter), each in its turn.
 void Phase_2::sayWordAndLength() {
     const int letters = static_cast<int>(
         std::count_if(word_buffer, word_buffer + word_length, [](char c) { return c != ' '; }));
-    const std::string word = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
-    const std::string count = play_area::numbered("Number_name_%d.mp3", letters);
-    play_area::runAfter(this, kWordSpokenAt, [word] { playSound(word); });
-    play_area::runAfter(this, kCountSpokenAt, [count] { playSound(count); });
+    readAloud(wordSound(), kWordSpokenAt);
+    readAloud(play_area::numbered("Number_name_%d.mp3", letters), kCountSpokenAt);
+}
+
+std::string Phase_2::wordSound() const {
+    return play_area::numbered("Latter_name_%d.mp3", word_index + 1);
 }
 
 // A letter key on a keyboard plays the on-screen key of that letter.
@@ -201,10 +247,19 @@ void Phase_2::onKeyReleased(engine::KeyCode code) {
     PlayAreaFrame::onKeyReleased(code);
 }
 
-// Every key whose box holds the touch is typed, in A..Z order.
+// Every key whose box holds the touch is typed, in A..Z order. With read
+// aloud, a tap on the picture says the word again.
 void Phase_2::onActivityTouch() {
+    bool typed = false;
     for (int i = 0; i < kb::kKeyCount; ++i) {
-        if (isHit(key_sprites[i])) typeKey(i);
+        if (isHit(key_sprites[i])) {
+            typeKey(i);
+            typed = true;
+        }
+    }
+    if (!typed && picture && isHit(picture) && readAloudOn()) {
+        hushReadAloud();
+        readAloud(wordSound());
     }
 }
 
@@ -224,15 +279,21 @@ void Phase_2::typeKey(int i) {
     typed_text += Keyname[i];
     fillSpaces();
     engine::log("%s", typed_text.c_str());
-    playSound(play_area::numbered("Latter_%d.mp3", n));
+    answerVoice(play_area::numbered("Latter_%d.mp3", n));
 
     if (strcasecmp(typed_text.c_str(), word_buffer) == 0) {
-        play_area::runAfter(this, 0.2, [this] { successSequence(); });
+        // With read aloud the letter is heard to its end before the cheer.
+        const double wait =
+            readAloudOn()
+                ? std::max(kCheerDelay, play_area::voicesQuietAt() - engine::trace::clock())
+                : kCheerDelay;
+        play_area::runAfter(this, wait, [this] { successSequence(); });
         setParticle(this, play_area::kScreenCentre);
         engine::log("View_Compet");
     } else if (typedCount() >= word_length) {
         resetWord();
-        playSound("TryAgain.mp3");
+        answerVoice("TryAgain.mp3");
+        if (readAloudOn()) readAloud(wordSound());  // the word again, after "Try again"
     }
 }
 
@@ -268,13 +329,18 @@ void Phase_2::resetWord() {
     fillSpaces();
 }
 
-// "Correct.mp3" now, the word's sound 0.71 s later, the next word 0.2 s after.
+// "Correct.mp3" now, the word's sound 0.71 s later (with read aloud, once
+// the cheer has ended), the next word 0.2 s after.
 void Phase_2::successSequence() {
-    playSound("Correct.mp3");
-    const std::string wordSound = play_area::numbered("Latter_name_%d.mp3", word_index + 1);
+    answerVoice("Correct.mp3");
+    const std::string word = wordSound();
+    const double wait =
+        readAloudOn() ? std::max(kWordAfterCheer, play_area::voicesQuietAt() +
+                                                      play_area::kVoiceGap - engine::trace::clock())
+                      : kWordAfterCheer;
     runAction(engine::act::seq(
-        engine::act::delay(0.71), engine::act::call([wordSound] { playSound(wordSound); }),
-        engine::act::delay(0.2), engine::act::call([] {
+        engine::act::delay(wait), engine::act::call([word] { play_area::playVoice(word); }),
+        engine::act::delay(kNextWordAfter), engine::act::call([] {
             engine::Director::instance().replaceScene(Phase_2::createScene());
         })));
 }

@@ -20,7 +20,10 @@
 // scene) is ignored entirely.
 //
 // Family options: with read aloud the word is spoken, then its number of
-// letters; with letter slots each empty slot shows a faint outline.
+// letters, each in its turn (one voice at a time, see play_area_frame.h);
+// the first key press silences them, a wrong word is followed by the word
+// again, and a tap on the picture says it again. With letter slots each
+// empty slot shows a faint outline.
 #pragma once
 
 #include <string>
@@ -46,6 +49,10 @@ protected:
     // Types every key hit, in A..Z order.
     void onKeyReleased(engine::KeyCode code) override;
     void onActivityTouch() override;
+    // Letter slots switched on or off show or take away the outlines of the
+    // empty slots at once; read aloud switched on says the word.
+    void onFamilyOptionsChanged(const engine::FamilyOptions& before,
+                                const engine::FamilyOptions& now) override;
 
 private:
     // Everything one key press does, for key i.
@@ -60,8 +67,11 @@ private:
     void successSequence();
     // Letter slots: a faint outline under each letter's slot, at x[j].
     void addSlotOutlines(const float x[]);
+    void removeSlotOutlines();
     // Read aloud: the word, then its number of letters.
     void sayWordAndLength();
+    // The word's own sound ("Latter_name_%d.mp3").
+    std::string wordSound() const;
     // Writes the word's characters to the debug log, one "%c" each.
     void logWord() const;
     // Number of letters typed so far (held in the picture's tag).

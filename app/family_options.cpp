@@ -1,6 +1,9 @@
 // The family options in the settings store.
 #include "app/family_options.h"
 
+#include <map>
+#include <utility>
+
 #include "bridge/host_calls.h"
 #include "engine/store/settings_store.h"
 
@@ -18,6 +21,21 @@ bool stored(const char* key, bool fallback) {
     return fallback;
 }
 
+std::map<int, std::function<void(const engine::FamilyOptions&)>>& watchers() {
+    static std::map<int, std::function<void(const engine::FamilyOptions&)>> all;
+    return all;
+}
+
+// Tells every watch of the options now in force; a watch may end (or
+// start) another while it is told.
+void tellWatchers() {
+    const engine::FamilyOptions now = familyOptions();
+    const auto all = watchers();
+    for (const auto& [token, changed] : all) {
+        if (watchers().count(token)) changed(now);
+    }
+}
+
 }  // namespace
 
 engine::FamilyOptions familyOptions() {
@@ -32,4 +50,39 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     store->setIntegerForKey(kLetterSlots, options.letterSlots ? 1 : 0);
     store->setIntegerForKey(kColourMarks, options.colourMarks ? 1 : 0);
     store->flush();
+    tellWatchers();
+}
+
+void switchFamilyOptions(const engine::FamilyOptions& options) {
+    const engine::FamilyOptions now = familyOptions();
+    engine::SettingsStore* store = engine::SettingsStore::instance();
+    bool changed = false;
+    const auto write = [&](const char* key, bool was, bool on) {
+        if (was == on) return;
+        store->setIntegerForKey(key, on ? 1 : 0);
+        changed = true;
+    };
+    write(kReadAloud, now.readAloud, options.readAloud);
+    write(kLetterSlots, now.letterSlots, options.letterSlots);
+    write(kColourMarks, now.colourMarks, options.colourMarks);
+    store->flush();
+    if (changed) tellWatchers();
+}
+
+void setFamilyOption(FamilyOption option, bool on) {
+    engine::FamilyOptions options = familyOptions();
+    if (option == FamilyOption::ReadAloud) options.readAloud = on;
+    if (option == FamilyOption::LetterSlots) options.letterSlots = on;
+    if (option == FamilyOption::ColourMarks) options.colourMarks = on;
+    switchFamilyOptions(options);
+}
+
+int watchFamilyOptions(std::function<void(const engine::FamilyOptions&)> changed) {
+    static int next = 0;
+    watchers().emplace(++next, std::move(changed));
+    return next;
+}
+
+void unwatchFamilyOptions(int token) {
+    watchers().erase(token);
 }

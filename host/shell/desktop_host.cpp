@@ -81,14 +81,15 @@ struct SwitchEntry {
     const char* option;  // trace name
     const char* label;
     bool engine::FamilyOptions::*field;
+    FamilyOption which;
 };
 constexpr SwitchEntry kSwitches[] = {
     {Control::ReadAloud, layout::kCornerReadAloud, "read_aloud", "Read each word aloud",
-     &engine::FamilyOptions::readAloud},
+     &engine::FamilyOptions::readAloud, FamilyOption::ReadAloud},
     {Control::LetterSlots, layout::kCornerLetterSlots, "letter_slots", "Outline the letter slots",
-     &engine::FamilyOptions::letterSlots},
+     &engine::FamilyOptions::letterSlots, FamilyOption::LetterSlots},
     {Control::ColourMarks, layout::kCornerColourMarks, "colour_marks", "Marks on the paint colours",
-     &engine::FamilyOptions::colourMarks},
+     &engine::FamilyOptions::colourMarks, FamilyOption::ColourMarks},
 };
 
 const char* cardName(CardKind kind) {
@@ -395,17 +396,19 @@ void DesktopHost::activate(Control c) {
     }
 }
 
+// Writes the switched option's key alone, so the others keep following this
+// host's defaults; the open activity follows the switch at once.
 void DesktopHost::toggle(Control c) {
-    engine::FamilyOptions options = familyOptions();
+    const engine::FamilyOptions options = familyOptions();
     for (const SwitchEntry& s : kSwitches) {
         if (s.control != c) continue;
-        options.*s.field = !(options.*s.field);
+        const bool on = !(options.*s.field);
         engine::trace::emit("card", {{"op", engine::trace::str("switch")},
                                      {"card", engine::trace::str("parents_corner")},
                                      {"option", engine::trace::str(s.option)},
-                                     {"on", engine::trace::boolean(options.*s.field)}});
+                                     {"on", engine::trace::boolean(on)}});
+        setFamilyOption(s.which, on);
     }
-    setFamilyOptions(options);
 }
 
 DesktopHost::Control DesktopHost::gateControlFor(SDL_Keycode key) {

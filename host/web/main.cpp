@@ -37,8 +37,11 @@ EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
     const engine::FamilyOptions o = familyOptions();
     return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0);
 }
+// The page switches one option at a time: only the options whose bit
+// differs from what is in force are written, so the others keep following
+// the page's defaults; every call saves.
 EMSCRIPTEN_KEEPALIVE void tovimo_web_set_family_options(int bits) {
-    setFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
+    switchFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
 }
 // The host activity's native method; it does nothing, as on the phone.
 EMSCRIPTEN_KEEPALIVE void callCppMethod() {}

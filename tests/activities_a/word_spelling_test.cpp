@@ -107,19 +107,41 @@ std::vector<SlotInk> standardSlotInk(const std::string& word) {
     }
     return out;
 }
-// True when a word's letters drawn at the slots 506 + 65 j keep clear of
-// each other and their boxes stay between the picture and the screen's
-// right edge, 8 points from each: such a word must keep those slots.
+// The least room between the ink of two neighbouring letters in slots.
+constexpr double kLeastInkGap = 4.0;
+// True when a word's letters drawn at the slots 506 + 65 j keep their ink
+// kLeastInkGap apart and their boxes stay between the picture and the
+// screen's right edge, 8 points from each: such a word must keep those slots.
+// ("Sun" does not: its U and N keep 1 point apart there.)
 bool fitsStandardSlots(const std::string& word) {
     const std::vector<SlotInk> ink = standardSlotInk(word);
     double lastRight = -1e9;
     for (const SlotInk& slot : ink) {
         if (slot.boxLeft < 425.0 + 8.0 || slot.boxRight > 858.0 - 8.0) return false;
         if (!slot.inked) continue;
-        if (slot.inkLeft <= lastRight) return false;
+        if (slot.inkLeft < lastRight + kLeastInkGap) return false;
         lastRight = slot.inkRight;
     }
     return true;
+}
+// Where the drawn slots of a dump put their letters' ink: [left, right] of
+// each inked slot, from its box and scale (none for a space).
+std::vector<std::pair<double, double>> drawnInk(const std::vector<json>& shown,
+                                                const std::string& word) {
+    engine::setAssetFolder(bundledAssets());
+    engine::sdl::TtfTextMeasurer measurer;
+    engine::setTextMeasurer(&measurer);
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t j = 0; j < shown.size() && j < word.size(); ++j) {
+        if (word[j] == ' ') continue;
+        const std::string capital(1, static_cast<char>(std::toupper(word[j])));
+        const engine::InkSpan ink = engine::measureInk("Bobbleboddy.ttf", 110.0f, capital);
+        const double x0 = shown[j]["box"][0].get<double>();
+        const double s = shown[j]["scale"][0].get<double>();
+        out.emplace_back(x0 + ink.left * s, x0 + ink.right * s);
+    }
+    engine::setTextMeasurer(nullptr);
+    return out;
 }
 
 // Spells the words of the scenes one after the other up to the first word
@@ -167,6 +189,11 @@ TEST_F(WordSpelling, TheSpelledWordsStayOnTheScreen) {
                     << "slots " << j - 1 << " and " << j << " touch";
             }
         }
+        // Whether kept or spaced, neighbouring letters' ink keeps its room.
+        const std::vector<std::pair<double, double>> ink = drawnInk(shown, word);
+        for (std::size_t j = 1; j < ink.size(); ++j)
+            EXPECT_GE(ink[j].first - ink[j - 1].second, kLeastInkGap - 1e-3)
+                << "the ink of letters " << j - 1 << " and " << j;
         if (!fits) {
             // Moved, and centred beside the picture.
             EXPECT_NE(shown[1]["pos"][0], 506.0 + 65.0);
@@ -179,6 +206,32 @@ TEST_F(WordSpelling, TheSpelledWordsStayOnTheScreen) {
     // The run shows both kinds ("Hen" keeps its slots, the nine-letter word cannot).
     EXPECT_GT(kept, 0);
     EXPECT_GT(spaced, 0);
+}
+
+// "Sun", whose U and N keep 1 point of ink apart at 506 + 65 j, is spaced
+// out: every word spelled up to it keeps kLeastInkGap between the ink of
+// neighbouring letters.
+TEST_F(WordSpelling, NoTwoLettersOfAWordKeepLessThanFourPointsOfInkApart) {
+    ASSERT_FALSE(fitsStandardSlots("Sun"));
+    int sun = 0;
+    for (int n = 1; n <= 60 && sun == 0; ++n) {
+        if (kWords[static_cast<std::size_t>(wordOfScene(n))] == "Sun") sun = n;
+    }
+    ASSERT_GT(sun, 0) << "no \"Sun\" in the first 60 scenes";
+    std::string script = enter();
+    for (int n = 1; n <= sun; ++n) {
+        script += type(kWords[static_cast<std::size_t>(wordOfScene(n))]) + "dump\nwait 0.8\n";
+    }
+    RunResult run = runOk(script);
+    for (int n = 1; n <= sun; ++n) {
+        const std::string& word = kWords[static_cast<std::size_t>(wordOfScene(n))];
+        SCOPED_TRACE(word);
+        const std::vector<std::pair<double, double>> ink =
+            drawnInk(slots(run.dump(static_cast<std::size_t>(n - 1))), word);
+        for (std::size_t j = 1; j < ink.size(); ++j)
+            EXPECT_GE(ink[j].first - ink[j - 1].second, kLeastInkGap - 1e-3)
+                << "the ink of letters " << j - 1 << " and " << j;
+    }
 }
 
 TEST_F(WordSpelling, EachKeyFillsTheNextSlotWithItsCapital) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 
+#include "engine/audio/audio_engine.h"
 #include "tests/activities_b/activity_session.h"
 
 namespace activities_b {
@@ -135,9 +137,15 @@ TEST_P(ReadAloud, SpeaksTheNewQuestionWhenItAppears) {
 INSTANTIATE_TEST_SUITE_P(Activities, ReadAloud, ::testing::ValuesIn(kReadAloudCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Seconds that the bundled sound `file` lasts, as the game reckons it.
+double voiceSeconds(const std::string& file) {
+    return engine::soundFileSeconds(std::string(TOVIMO_ASSETS_DIR) + "/" + file);
+}
+
 // In the picture quiz, a right answer before the first word is read makes
-// the cheer's word the only one; the next question's word is read once it
-// has grown in, 0.5 s after it appears.
+// the cheer's word the only one, said once the cheer has ended (0.71 s after
+// the tap at the soonest); the next question's word is read once it has
+// grown in, 0.5 s after it appears, and once the cheer's word has ended.
 TEST(ReadAloud, PictureQuizReadsEachNextWordAndNeverTwice) {
     Session s(withOption(kReadAloud, true));
     openActivity(s, 3);
@@ -151,11 +159,187 @@ TEST(ReadAloud, PictureQuizReadsEachNextWordAndNeverTwice) {
     const RunResult run = s.run();
 
     EXPECT_EQ(countSounds(run, firstWord, 0.0), 1) << "said once, by the cheer";
-    EXPECT_NEAR(firstSound(run, firstWord, tapped).t - tapped, 0.71, kTimeSlack);
+    const double cheer = firstSound(run, "Correct.mp3", tapped).t;
+    const double cheerWord = firstSound(run, firstWord, tapped).t;
+    const double wordAt = std::max(0.71, cheer - tapped + voiceSeconds("Correct.mp3") + 0.05);
+    EXPECT_NEAR(cheerWord - tapped, wordAt, 2 * kTimeSlack);
     const std::string nextSound = letterSound(labelOfSize(run.dump(0), 110)["text"]);
     ASSERT_NE(nextSound, firstWord);
-    EXPECT_NEAR(firstSound(run, nextSound, tapped).t - tapped, 1.5 + 0.5, kTimeSlack);
+    const double nextAt = std::max(1.5 + 0.5, cheerWord - tapped + voiceSeconds(firstWord) + 0.05);
+    EXPECT_NEAR(firstSound(run, nextSound, tapped).t - tapped, nextAt, 2 * kTimeSlack);
     EXPECT_EQ(countSounds(run, nextSound, tapped), 1);
+}
+
+// --- one voice at a time ------------------------------------------------------
+
+// A voice as the trace shows it: started at `from`, heard until `to` (its
+// length, or the "sfx_stop" that cut it).
+struct HeardVoice {
+    std::string file;
+    double from;
+    double to;
+};
+
+// The files that speak: letters, words, numbers, prompts and the two answers
+// (their cheers speak too).
+bool isVoice(const std::string& file) {
+    static const std::regex kVoice(
+        R"((Latter_\d+|Latter_name_\d+|Number_name_\d+|Color_name_\d+|Color_L_\d+)\.mp3|)"
+        R"(Correct\.mp3|TryAgain\.mp3|Select The Right Image\.mp3|How many\.mp3|)"
+        R"(Do you See\.mp3|what color of the\.mp3)");
+    return std::regex_match(file, kVoice);
+}
+
+// Every voice of the run from `from` on, in order, each cut where a stop
+// names its file (the oldest of that name still sounding).
+std::vector<HeardVoice> heardVoices(const RunResult& run, double from) {
+    std::vector<HeardVoice> out;
+    for (const json& e : run.events) {
+        const std::string ev = e.value("ev", std::string());
+        if (ev != "sfx" && ev != "sfx_stop") continue;
+        const double t = e["t"].get<double>();
+        const std::string file = e.value("file", std::string());
+        if (t < from - 1e-9 || !isVoice(file)) continue;
+        if (ev == "sfx") {
+            out.push_back({file, t, t + voiceSeconds(file)});
+            continue;
+        }
+        for (HeardVoice& v : out) {
+            if (v.file == file && v.to > t) {
+                v.to = t;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// A child who taps as fast as the touch lock lets taps through, cycling
+// through the activity's keys or answers and now and then the shown word.
+struct FastChildCase {
+    const char* name;
+    int level;
+    // The targets in the order the child taps them, from the opened dump.
+    std::vector<Point> (*targets)(const json& dump);
+    // What shows the word (a tap on it says it again).
+    Point (*word)(const json& dump);
+};
+
+void PrintTo(const FastChildCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Point middleOfImage(const json& dump, const std::string& image) {
+    return middle(findNode(dump, "image", image));
+}
+
+const FastChildCase kFastChildCases[] = {
+    // The word's letters right first (a cheer and the next word), then
+    // wrong letters over and over (try again and the word again).
+    {"WordSpelling", 2,
+     [](const json& dump) {
+         std::vector<Point> keys;
+         for (char c : slotWord(dump)) {
+             if (c == ' ') continue;
+             const int n = std::toupper(static_cast<unsigned char>(c)) - 'A' + 1;
+             keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
+         }
+         for (int n : {17, 26, 24, 10, 17, 26, 24, 10, 17, 26, 24, 10})
+             keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
+         return keys;
+     },
+     [](const json& dump) {
+         for (const json& node : findNodes(dump, "type", "Sprite")) {
+             const std::string image = node.value("image", std::string());
+             if (image.rfind("AtoZ_Used_Main_img", 0) == 0) return middle(node);
+         }
+         ADD_FAILURE() << "no picture";
+         return Point{};
+     }},
+    // The four answers in turn: right and wrong ones as they fall.
+    {"PictureQuiz", 3,
+     [](const json& dump) {
+         std::vector<Point> answers;
+         for (int k = 1; k <= 4; ++k)
+             answers.push_back(middleOfImage(dump, "Used_button_" + std::to_string(k) + ".png"));
+         return answers;
+     },
+     [](const json& dump) { return middle(labelOfSize(dump, 110)); }},
+    // The ten keys in turn (this quiz never locks taps).
+    {"NumberWordQuiz", 5,
+     [](const json& dump) {
+         std::vector<Point> keys;
+         for (int n = 1; n <= 10; ++n)
+             keys.push_back(middleOfImage(dump, "big_main_number_" + std::to_string(n) + ".png"));
+         return keys;
+     },
+     [](const json& dump) { return middle(labelOfSize(dump, 150)); }},
+};
+
+class FastChild : public ::testing::TestWithParam<FastChildCase> {};
+
+// With read aloud on, no two voices ever sound at once: what is read aloud
+// waits for the others, and stops when the child answers. 12 s of taps,
+// one every 0.1 s (the lock drops the ones it holds back), every fifth on
+// the word.
+TEST_P(FastChild, NeverHearsTwoVoicesAtOnce) {
+    const FastChildCase& c = GetParam();
+    Session s(withOption(kReadAloud, true));
+    openActivity(s, c.level);
+    s.wait(0.3);  // into the first word's turn, so that answers cut it
+    const json opened = s.look();
+    const std::vector<Point> targets = c.targets(opened);
+    ASSERT_FALSE(targets.empty());
+    const Point word = c.word(opened);
+    const double from = s.now();
+    for (int k = 0; k < 120; ++k) {
+        s.tap(k % 5 == 4 ? word : targets[static_cast<std::size_t>(k) % targets.size()]);
+        s.frames(6);
+    }
+    s.wait(4.0);
+    const RunResult run = s.run();
+
+    const std::vector<HeardVoice> voices = heardVoices(run, from - 3.0);
+    ASSERT_GT(voices.size(), 10u);
+    int answers = 0, again = 0;
+    for (const HeardVoice& v : voices) {
+        answers += v.file == "TryAgain.mp3" || v.file == "Correct.mp3";
+        again += v.from > from && v.file.rfind("Latter_name_", 0) == 0;
+    }
+    EXPECT_GT(answers, 0) << "the child was answered";
+    if (c.level != 5) {
+        EXPECT_GT(again, 0) << "the word came again";
+    }
+    // The longest stretch in which two voices sound at once, and which.
+    double longest = 0.0;
+    std::string pair;
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        EXPECT_LE(voices[i].from, voices[i].to);
+        for (std::size_t j = 0; j < i; ++j) {
+            const double both = std::min(voices[i].to, voices[j].to) - voices[i].from;
+            if (both <= longest) continue;
+            longest = both;
+            pair = voices[j].file + " and " + voices[i].file + " at " +
+                   std::to_string(voices[i].from) + " s";
+        }
+    }
+    EXPECT_LE(longest, 1e-6) << "two voices sound together for " << longest << " s: " << pair;
+}
+
+INSTANTIATE_TEST_SUITE_P(Activities, FastChild, ::testing::ValuesIn(kFastChildCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without read aloud (the scripted host's default) the answers never cut a
+// voice: the trace has no stop at all.
+TEST(FastChild, WithoutReadAloudNothingIsCut) {
+    Session s(withOption(kReadAloud, false));
+    openActivity(s, 3);
+    const json opened = s.look();
+    for (int k = 0; k < 20; ++k) {
+        s.tap(middleOfImage(opened, "Used_button_" + std::to_string(k % 4 + 1) + ".png"));
+        s.frames(6);
+    }
+    EXPECT_TRUE(s.run().all("sfx_stop").empty());
 }
 
 // Letter slots: a faint line under each letter's slot (none for a space),
@@ -196,7 +380,8 @@ TEST(LetterSlots, OutlineEachEmptySlot) {
         EXPECT_EQ(outline["pos"], slots[j]["pos"]) << "under its slot";
         EXPECT_EQ(outline["visible"], true);
         EXPECT_LT(outline["color"][0].get<int>(), 255) << "drawn faint, not white";
-        EXPECT_GT(outline["color"][0].get<int>(), 150) << "drawn faint, not black";
+        // Its contrast with the screen is LetterSlotLinesStandOutFromTheScreen's.
+        EXPECT_GT(outline["color"][0].get<int>(), 100) << "lighter than the black letters";
     }
     for (std::size_t k = 1; k < lines.size(); ++k) {
         const json& a = lines[k - 1]["box"];

@@ -5,8 +5,14 @@
 #include <functional>
 #include <map>
 
+#include "activities/colour_quiz.h"
+#include "activities/number_word_quiz.h"
+#include "activities/picture_quiz.h"
+#include "activities/word_spelling.h"
+#include "app/family_options.h"
 #include "bridge/host_calls.h"
 #include "engine/host/host.h"
+#include "engine/store/settings_store.h"
 #include "screens/baby_setting_panel.h"
 #include "screens/setting_playarea.h"
 #include "tests/engine/engine_fixture.h"
@@ -125,5 +131,181 @@ TEST_F(ParentsCorner, TheHostsCornerHasASmallEntryThatOpensIt) {
         director().reset();
     }
 }
+
+// --- a switch acts in the open activity -----------------------------------------
+
+// A family host: a corner, and what its families start with.
+class FamilyHost final : public engine::Host {
+public:
+    explicit FamilyHost(engine::FamilyOptions defaults) : defaults_(defaults) {}
+    engine::HostAnswer call(const engine::HostRequest& /*request*/) override { return {}; }
+    engine::FamilyOptions familyDefaults() const override { return defaults_; }
+    bool hasParentsCorner() const override { return true; }
+
+private:
+    engine::FamilyOptions defaults_;
+};
+
+// Every node under `node` (itself included) that `keep` keeps.
+void collect(const engine::Node* node, const std::function<bool(const engine::Node*)>& keep,
+             std::vector<const engine::Node*>& out) {
+    if (keep(node)) out.push_back(node);
+    for (const engine::NodePtr& child : node->children()) collect(child.get(), keep, out);
+}
+
+// The visible outlines of word spelling's letter slots.
+int visibleOutlines(const engine::Node* scene) {
+    std::vector<const engine::Node*> found;
+    collect(
+        scene,
+        [](const engine::Node* n) {
+            const auto* label = dynamic_cast<const engine::Label*>(n);
+            return label && label->string() == "_" && label->isVisible();
+        },
+        found);
+    return static_cast<int>(found.size());
+}
+
+// The colour quiz's marks on its paints.
+int colourMarks(const engine::Node* scene) {
+    std::vector<const engine::Node*> found;
+    collect(
+        scene,
+        [](const engine::Node* n) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(n);
+            return sprite && sprite->image().rfind("Colour_Mark_", 0) == 0;
+        },
+        found);
+    return static_cast<int>(found.size());
+}
+
+class SwitchInTheOpenActivity : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::setAssetFolder(TOVIMO_ASSETS_DIR);
+        store()->reset();
+        store()->open(tovimo::test::makeTempDir());
+        engine::setHost(&host_);
+        // The frame clock starts again: no voice of an earlier test sounds.
+        engine::AudioEngine::instance().reset();
+    }
+    void TearDown() override {
+        director().reset();
+        engine::setHost(nullptr);
+        store()->reset();
+        EngineTest::TearDown();
+    }
+    static engine::SettingsStore* store() { return engine::SettingsStore::instance(); }
+    // Runs `scene` past its first frames.
+    engine::Scene* open(engine::Scene* scene) {
+        director().runWithScene(scene);
+        frames(3);
+        return scene;
+    }
+    // The files of the sound effects started since `trace` began.
+    static std::vector<std::string> sounds(const enginetest::TraceCapture& trace) {
+        std::vector<std::string> out;
+        for (const auto& e : trace.events("sfx")) out.push_back(e.value("file", ""));
+        return out;
+    }
+
+    // The desktop's and the page's defaults: read aloud and letter slots on.
+    FamilyHost host_{{true, true, false}};
+};
+
+// Letter slots switched off and on again in an open word spelling: the
+// outlines go and come back at once, and only that option's key is
+// written (read aloud and colour marks keep following the host).
+TEST_F(SwitchInTheOpenActivity, LetterSlotsFollowTheSwitchAndOnlyItsKeyIsWritten) {
+    const engine::Scene* scene = open(Phase_2::createScene());
+    const int outlines = visibleOutlines(scene);
+    ASSERT_GT(outlines, 0) << "the host starts families with letter slots on";
+
+    setFamilyOption(FamilyOption::LetterSlots, false);
+    EXPECT_EQ(visibleOutlines(scene), 0);
+    EXPECT_EQ(store()->getIntegerForKey("family_letter_slots", -1), 0);
+    EXPECT_EQ(store()->getIntegerForKey("family_read_aloud", -1), -1) << "not frozen";
+    EXPECT_EQ(store()->getIntegerForKey("family_colour_marks", -1), -1) << "not frozen";
+
+    setFamilyOption(FamilyOption::LetterSlots, true);
+    EXPECT_EQ(visibleOutlines(scene), outlines);
+    EXPECT_EQ(store()->getIntegerForKey("family_letter_slots", -1), 1);
+    EXPECT_EQ(store()->getIntegerForKey("family_read_aloud", -1), -1);
+
+    // The page's save of all three (one switched) writes the switched one.
+    engine::FamilyOptions options = familyOptions();
+    options.colourMarks = true;
+    switchFamilyOptions(options);
+    EXPECT_EQ(store()->getIntegerForKey("family_colour_marks", -1), 1);
+    EXPECT_EQ(store()->getIntegerForKey("family_read_aloud", -1), -1);
+}
+
+// Colour marks switched on and off in an open colour quiz.
+TEST_F(SwitchInTheOpenActivity, ColourMarksFollowTheSwitch) {
+    const engine::Scene* scene = open(Phase_8::createScene());
+    EXPECT_EQ(colourMarks(scene), 0);
+    setFamilyOption(FamilyOption::ColourMarks, true);
+    EXPECT_EQ(colourMarks(scene), Phase_8::kButtonCount);
+    setFamilyOption(FamilyOption::ColourMarks, false);
+    frames(1);
+    EXPECT_EQ(colourMarks(scene), 0);
+}
+
+// Read aloud switched on in an open quiz says the question soon after;
+// switched off, what waits to be read is dropped.
+struct ReadAloudSwitchCase {
+    const char* name;
+    engine::Scene* (*create)();
+    const char* prefix;  // of the question's sound
+};
+
+void PrintTo(const ReadAloudSwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadAloudSwitch : public SwitchInTheOpenActivity,
+                        public ::testing::WithParamInterface<ReadAloudSwitchCase> {
+protected:
+    long questions(const enginetest::TraceCapture& trace) const {
+        const std::vector<std::string> said = sounds(trace);
+        return std::count_if(said.begin(), said.end(), [&](const std::string& f) {
+            return f.rfind(GetParam().prefix, 0) == 0;
+        });
+    }
+};
+
+// A voice long over, with more effects since than the audio engine keeps,
+// holds nothing up.
+TEST_P(ReadAloudSwitch, SaysTheQuestionOnceSwitchedOn) {
+    store()->setIntegerForKey("family_read_aloud", 0);
+    open(GetParam().create());
+    play_area::playVoice("Correct.mp3");
+    frames(60);
+    for (std::size_t k = 0; k < 2 * engine::AudioEngine::kRemembered; ++k)
+        engine::AudioEngine::instance().playEffect("Tap.mp3");
+    enginetest::TraceCapture trace;
+    setFamilyOption(FamilyOption::ReadAloud, true);
+    frames(60);
+    EXPECT_EQ(questions(trace), 1);
+}
+
+// Off before the question's turn to be read: it is not.
+TEST_P(ReadAloudSwitch, SwitchedOffDropsWhatWaits) {
+    open(GetParam().create());
+    enginetest::TraceCapture trace;
+    setFamilyOption(FamilyOption::ReadAloud, false);
+    frames(4 * 60);
+    EXPECT_EQ(questions(trace), 0);
+}
+
+const ReadAloudSwitchCase kReadAloudSwitchCases[] = {
+    {"WordSpelling", [] { return Phase_2::createScene(); }, "Latter_name_"},
+    {"PictureQuiz", [] { return Phase_3::createScene(); }, "Latter_name_"},
+    {"NumberWordQuiz", [] { return Phase_5::createScene(); }, "Number_name_"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Activities, ReadAloudSwitch, ::testing::ValuesIn(kReadAloudSwitchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -61,7 +61,7 @@ def colour_key(colour, pressed):
         if colour == BLACK_PAINT:
             edge = "#000000"
         elif colour == WHITE_PAINT:
-            edge = "#B8BEC8"
+            edge = "#8C95A3"  # the white splash shows by its rim on the white key
         p.poly(pts, fill=edge)
         inner = [(cx + (x - cx) * 0.93, cy + (y - cy) * 0.9) for (x, y) in pts]
         p.poly(inner, fill=colour)
@@ -70,9 +70,9 @@ def colour_key(colour, pressed):
         for (dx, dy, r) in ((0.93, -0.62, 0.07), (-0.97, 0.55, 0.06), (1.0, 0.5, 0.05)):
             p.circle(cx + rx * dx * 1.04, cy + ry * dy * 1.05, r * rx, fill=edge)
             p.circle(cx + rx * dx * 1.04, cy + ry * dy * 1.05, r * rx * 0.7, fill=colour)
-    # white paint needs a darker key to show up on
-    base = "#D5DDEA" if colour == WHITE_PAINT else "#F4F6FA"
-    return key(COLOR_KEY, base, pressed=pressed, face_art=splash)
+    # every paint on the same white key: a darker key under the white paint
+    # looked pressed beside the others
+    return key(COLOR_KEY, "#F4F6FA", pressed=pressed, face_art=splash)
 
 
 def card_button(colour, pressed):

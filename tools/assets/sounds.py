@@ -65,14 +65,17 @@ class Sounds:
         return "Tap.mp3"
 
     def sparkle(self):
-        pings = [(96, 0.0, 0.30), (100, 0.05, 0.26), (103, 0.11, 0.24), (98, 0.18, 0.22),
-                 (101, 0.25, 0.2), (105, 0.33, 0.16), (100, 0.42, 0.12)]
-        parts = [self.tone(midi(n), 0.28, v, start=t) for (n, t, v) in pings]
-        whoosh = self.temp("fx")
-        run(SOX + ["-r", str(SPEECH_RATE), "-c", "1", "-n", "-b", "16", whoosh,
-                   "synth", "0.55", "pinknoise", "highpass", "2500", "fade", "h", "0.15", "0.55", "0.35",
-                   "vol", "0.12"])
-        return self.mixdown(parts + [whoosh], "particle 1.mp3", norm=-3)
+        # The letter and number keyboards start it in the same frame as the
+        # key's voice, so it keeps out of the words' way: short glassy pings
+        # at 7.5-9.4 kHz, above the band that carries speech (the voice's
+        # formants and most of its consonants lie below 6 kHz), over within
+        # 0.35 s, and 3-4 LU under the voice. (The pings of 2.1-3.5 kHz it
+        # had at -3 dBFS left the recogniser 2 of 26 letters and 4 of 20
+        # numbers.)
+        pings = [(118, 0.0, 0.30), (120, 0.04, 0.26), (122, 0.09, 0.24), (119, 0.15, 0.2),
+                 (121, 0.21, 0.16)]
+        parts = [self.tone(midi(n), 0.12, v, start=t, shape="q") for (n, t, v) in pings]
+        return self.mixdown(parts, "particle 1.mp3", norm=-16)
 
     # --- music -------------------------------------------------------------
     def music(self):

@@ -169,6 +169,11 @@ void MixerAudio::playEffect(unsigned id, const std::string& file, bool loop, flo
     Mix_SetPanning(channel, left, right);
 }
 
+void MixerAudio::stopEffect(unsigned id) {
+    const int channel = channelOf(id);
+    if (channel >= 0) Mix_HaltChannel(channel);
+}
+
 void MixerAudio::applyChannelVolume(int channel) {
     Mix_Volume(channel, mixerVolume(voices_[channel].gain * effectsVolume_));
 }

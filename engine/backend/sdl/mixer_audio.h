@@ -42,6 +42,7 @@ public:
     void setMusicVolume(float v) override;
     void playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan,
                     float gain) override;
+    void stopEffect(unsigned id) override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
     void setEffectsVolume(float v) override;
