@@ -246,8 +246,25 @@
   }
 
   // Sound may start only after a person touches the page: the first touch,
-  // click or key resumes the audio context.
+  // click or key resumes the audio context. The page holds the context
+  // itself rather than trust the browser's autoplay policy, which lets an
+  // untouched page sound in some cases (an installed app, a site played
+  // often, a browser started with another policy): a context made before
+  // the first touch is suspended at once.
+  let touched = false;
+  const NativeAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (NativeAudioContext && !run) {
+    const HeldAudioContext = function (...args) {
+      const ctx = new NativeAudioContext(...args);
+      if (!touched && ctx.state !== 'suspended') ctx.suspend();
+      return ctx;
+    };
+    HeldAudioContext.prototype = NativeAudioContext.prototype;
+    window.AudioContext = HeldAudioContext;
+    if (window.webkitAudioContext) window.webkitAudioContext = HeldAudioContext;
+  }
   function unlockAudio() {
+    touched = true;
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
   }

@@ -134,10 +134,11 @@ function run(tab, script, args = [], how = 'goto') {
 }
 
 async function main() {
-  // A browser as a person has it: sound only after a touch of the page
-  // (the sound check counts on it; Chromium's default, said here).
+  // A browser that lets any page sound before a touch (as an installed app
+  // or an often-played site may): the sound check then shows that the page
+  // itself keeps quiet until the first touch, whatever the browser allows.
   const session = await Session.start({site,
-    flags: ['--autoplay-policy=document-user-activation-required']});
+    flags: ['--autoplay-policy=no-user-gesture-required']});
   let player = null;
   let failed = 0;
   let passed = 0;
