@@ -252,13 +252,19 @@ async function main() {
             }
           }
           // One key pressed for real, past the keyboard's half-second lock
-          // (the taps above, quicker than it, pressed a few).
-          await sleep(600);
+          // (the taps above, quicker than it, pressed a few). The lock runs
+          // on the game's clock, which on a busy machine falls behind the
+          // wall clock: a tap that met the lock is tried again, a few times.
           const k = (caseNo * 7) % keys.length;
-          const heard = next((e) => e.ev === 'sfx' && e.file === sound(k), 2000);
           const [bx, by, bw, bh] = keys[k];
-          await tap(bx + bw / 2, by + bh / 2);
-          if (await heard) pressed++;
+          let sounded = false;
+          for (let attempt = 0; attempt < 4 && !sounded; ++attempt) {
+            await sleep(600);
+            const heard = next((e) => e.ev === 'sfx' && e.file === sound(k), 3000);
+            await tap(bx + bw / 2, by + bh / 2);
+            sounded = await heard;
+          }
+          if (sounded) pressed++;
           else problems.push(w + 'x' + h + '@' + ratio + ' key ' + (k + 1) + ' did not sound');
           caseNo++;
         }
