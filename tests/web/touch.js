@@ -415,16 +415,25 @@ async function main() {
     // --- Back ---
     await setShape(1280, 800, 2);
     const backProblems = [];
-    const toLevels = scene('Level_screen');
-    await page.evaluate(() => history.back());
-    if (!(await toLevels)) backProblems.push('Back in an activity did not lead to the levels');
+    // Back that meets a scene's fade is dropped, as any key then is; the
+    // fade runs on the game's clock, which on a busy machine lags the wall
+    // clock, so Back is pressed again (a few times) until what it leads to
+    // happens. Each step waits for its own sign, so no press goes two steps.
+    const back = async (sign) => {
+      for (let attempt = 0; attempt < 4; ++attempt) {
+        const seen = next(sign, 4000);
+        await page.evaluate(() => history.back());
+        if (await seen) return true;
+      }
+      return false;
+    };
+    if (!(await back((e) => e.ev === 'scene' && e.scene === 'Level_screen')))
+      backProblems.push('Back in an activity did not lead to the levels');
     await sleep(1500);
-    const toMain = scene('Main_Screen');
-    await page.evaluate(() => history.back());
-    if (!(await toMain)) backProblems.push('Back on the levels did not lead to the main screen');
+    if (!(await back((e) => e.ev === 'scene' && e.scene === 'Main_Screen')))
+      backProblems.push('Back on the levels did not lead to the main screen');
     await sleep(1500);
-    const asked = next((e) => e.ev === 'card' && e.op === 'show' && e.card === 'exit_dialog', 5000);
-    await page.evaluate(() => history.back());
+    const asked = await back((e) => e.ev === 'card' && e.op === 'show' && e.card === 'exit_dialog');
     if (!(await asked)) backProblems.push('Back on the main screen did not ask to leave');
     else {
       await sleep(100);
