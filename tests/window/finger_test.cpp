@@ -36,10 +36,6 @@
 #include "tests/support/headless_run.h"
 #include "tests/window/window_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // A namespace of its own: the folder's tests build as one source.
 namespace finger_test {
 
@@ -87,23 +83,6 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
-};
-
-// The X11, D-Bus and GL client libraries keep allocations of their own to
-// the end; the backend's own memory is leak-checked by the offscreen tests.
-struct ForeignAllocationsIgnored {
-#if defined(__SANITIZE_ADDRESS__)
-    ForeignAllocationsIgnored() {
-        __lsan_disable();
-    }
-    ~ForeignAllocationsIgnored() {
-        __lsan_enable();
-    }
-#else
-    ForeignAllocationsIgnored() = default;
-#endif
-    ForeignAllocationsIgnored(const ForeignAllocationsIgnored&) = delete;
-    ForeignAllocationsIgnored& operator=(const ForeignAllocationsIgnored&) = delete;
 };
 
 // The letter keys' centres on the letter keyboard, A to Z (design points),
@@ -255,7 +234,7 @@ protected:
         return at;
     }
 
-    ForeignAllocationsIgnored foreign_;
+    tovimo::test::ForeignAllocationsIgnored foreign_;
     XServer server_;
     TempFolder data_;
     std::string trace_;

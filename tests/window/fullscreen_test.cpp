@@ -20,10 +20,6 @@
 #include "engine/engine.h"
 #include "tests/window/window_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // Xlib last: its macros (None, Status, ...) would clash with names above.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -189,26 +185,6 @@ struct FullscreenCase {
 void PrintTo(const FullscreenCase& c, std::ostream* os) {
     *os << c.name;
 }
-
-// A real X window loads the X11, D-Bus and GL client libraries, which keep
-// allocations to the end (and more as the window changes), some from code
-// that is unloaded by then and so cannot be suppressed by name. What this
-// test allocates is left out of the leak check; the backend's own memory is
-// leak-checked by the offscreen tests.
-struct ForeignAllocationsIgnored {
-#if defined(__SANITIZE_ADDRESS__)
-    ForeignAllocationsIgnored() {
-        __lsan_disable();
-    }
-    ~ForeignAllocationsIgnored() {
-        __lsan_enable();
-    }
-#else
-    ForeignAllocationsIgnored() = default;
-#endif
-    ForeignAllocationsIgnored(const ForeignAllocationsIgnored&) = delete;
-    ForeignAllocationsIgnored& operator=(const ForeignAllocationsIgnored&) = delete;
-};
 
 class Fullscreen : public ::testing::TestWithParam<FullscreenCase> {
 protected:

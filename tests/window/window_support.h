@@ -7,6 +7,10 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <memory>
 #include <string>
 
@@ -90,6 +94,26 @@ public:
 private:
     TempFolder folder_;
     std::string file_;
+};
+
+// A real X window loads the X11, D-Bus and GL client libraries, which keep
+// allocations to the end (and more as the window changes), some from code
+// that is unloaded by then and so cannot be suppressed by name. While one of
+// these lives, what the test allocates is left out of the leak check; the
+// backend's own memory is leak-checked by the offscreen tests.
+struct ForeignAllocationsIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+    ForeignAllocationsIgnored() {
+        __lsan_disable();
+    }
+    ~ForeignAllocationsIgnored() {
+        __lsan_enable();
+    }
+#else
+    ForeignAllocationsIgnored() = default;
+#endif
+    ForeignAllocationsIgnored(const ForeignAllocationsIgnored&) = delete;
+    ForeignAllocationsIgnored& operator=(const ForeignAllocationsIgnored&) = delete;
 };
 
 }  // namespace tovimo::test
