@@ -23,7 +23,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (chack_lock->getIntegerForKey(kKeyFirstRun) != 1) {
         temp = chack_lock;
         temp->setIntegerForKey(kKeyFirstRun, 1);
-        temp->flush();
+        temp->save();
     }
 
     director.runWithScene(Loading_Screen::createScene());

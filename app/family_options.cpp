@@ -49,7 +49,7 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     store->setIntegerForKey(kReadAloud, options.readAloud ? 1 : 0);
     store->setIntegerForKey(kLetterSlots, options.letterSlots ? 1 : 0);
     store->setIntegerForKey(kColourMarks, options.colourMarks ? 1 : 0);
-    store->flush();
+    store->save();
     tellWatchers();
 }
 
@@ -65,7 +65,7 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
     write(kReadAloud, now.readAloud, options.readAloud);
     write(kLetterSlots, now.letterSlots, options.letterSlots);
     write(kColourMarks, now.colourMarks, options.colourMarks);
-    store->flush();
+    store->save();
     if (changed) tellWatchers();
 }
 

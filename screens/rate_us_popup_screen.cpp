@@ -101,7 +101,7 @@ void Rate_Us_Popup_screen::rate_TouchMethod(engine::MenuItem* /*sender*/) {
     AdmobHelper::rateUs();
     chack_lock = engine::SettingsStore::instance();
     chack_lock->setIntegerForKey(kKeyLevelLock, 2);
-    chack_lock->flush();
+    chack_lock->save();
     get_rateus_item = 2;
     for (engine::Node* element : elements) {
         if (element) {

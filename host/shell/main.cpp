@@ -56,6 +56,8 @@ void abandonPendingStart();
 
 [[noreturn]] void quit(int code, const std::string& message = {}) {
     abandonPendingStart();
+    // A save still being written is finished (and its failure told) first.
+    engine::SettingsStore::instance()->waitForSaves();
     if (!message.empty()) std::fprintf(stderr, "tovimo: %s\n", message.c_str());
     engine::trace::close();
     // A trace that could not be written (said on standard error when it
