@@ -181,6 +181,13 @@ const HOSTILE = [
    '</settings>\n'],
 ];
 
+// Records IndexedDB can hold that are no text at all: kept aside as their
+// JSON text.
+const NOT_TEXT = [
+  ['a number', 42],
+  ['an object', {chack_lock_level: 2}],
+];
+
 // Where a family's settings may be found: IndexedDB, and localStorage,
 // where the older version kept them (read once, taken over).
 const WHERE = ['IndexedDB', 'localStorage'];
@@ -193,7 +200,7 @@ const checks = {
     try {
       for (const where of WHERE) {
         const found = [];
-        for (const [name, value] of HOSTILE) {
+        for (const [name, value] of where === 'IndexedDB' ? HOSTILE.concat(NOT_TEXT) : HOSTILE) {
           await page.goto(plain(url));
           await plant(page, where, {[KEY]: value});
           page.consoleLines = [];
@@ -206,7 +213,7 @@ const checks = {
           await page.reload();
           await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
           const bits = await options(page);
-          const kept = aside === value;
+          const kept = aside === (typeof value === 'string' ? value : JSON.stringify(value));
           const saved = bitsIn(file) === 4;
           const good = kept && saved && bits === 4 && !blocked;
           if (!good) ok = false;
@@ -434,6 +441,28 @@ const checks = {
     } finally {
       await a.close();
       await b.close();
+    }
+  },
+
+  // Site data cleared while the page is open (the browser closes the
+  // store's connection): the next save opens it again and stores.
+  async cleared(browser, url) {
+    const page = await newPage(browser);
+    try {
+      await page.goto(plain(url));
+      await page.evaluate(() => window.tovimoStorage.clear());
+      await playedPage(page, url);
+      await setOptions(page, 4);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Storage.clearDataForOrigin', {origin: new URL(url).origin, storageTypes: 'all'});
+      await cdp.detach();
+      await setOptions(page, 6);
+      const failed = await page.evaluate(() => window.tovimoSaveFailed || null);
+      const saved = bitsIn(await stored(page));
+      return [saved === 6 && !failed, 'after the clearing the save ' +
+        (failed ? 'failed: ' + failed : 'was made') + ', storage holds options ' + saved + ' (6 set)'];
+    } finally {
+      await page.close();
     }
   },
 

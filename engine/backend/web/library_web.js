@@ -100,9 +100,32 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // A file renamed over another: this file system leaves the replaced file
+  // in its table of names, where it is found again once the new one is
+  // removed or renamed away (an old settings.xml coming back). It is taken
+  // out of the table here.
+  $renameForgetsReplaced__deps: ['$FS'],
+  $renameForgetsReplaced: function () {
+    const rename = FS.rename;
+    const nodeAt = (path) => {
+      try {
+        return FS.lookupPath(path, {follow: false}).node;
+      } catch (e) {
+        return null;
+      }
+    };
+    FS.rename = function (oldPath, newPath) {
+      const moved = nodeAt(oldPath);
+      const replaced = nodeAt(newPath);
+      const r = rename.apply(FS, arguments);
+      if (replaced && replaced !== moved) FS.hashRemoveNode(replaced);
+      return r;
+    };
+  },
+
   // --- a folder kept in IndexedDB (engine/backend/web/web_storage.h) --------
-  $webStorage__deps: ['$FS', '$PATH'],
-  $webStorage__postset: 'webStorage.load();',
+  $webStorage__deps: ['$FS', '$PATH', '$renameForgetsReplaced'],
+  $webStorage__postset: 'renameForgetsReplaced(); webStorage.load();',
   $webStorage: {
     DB: 'tovimo-store',  // one database and one lock per origin
     FILES: 'files',      // key "<key>/<file name>", value the file's bytes as text
@@ -179,18 +202,11 @@ mergeInto(LibraryManager.library, {
         if (why) ws.why = why;
         removeRunDependency('webStorage');
       };
-      let open;
-      try {
-        open = indexedDB.open(ws.DB, 1);
-      } catch (e) {
-        done(ws.reason(e));
-        return;
-      }
-      open.onupgradeneeded = () => open.result.createObjectStore(ws.FILES);
-      open.onerror = () => done(ws.reason(open.error));
-      open.onblocked = () => done('the store is being upgraded in another tab');
-      open.onsuccess = () => {
-        const db = open.result;
+      ws.connect((db, why) => {
+        if (!db) {
+          done(why);
+          return;
+        }
         const all = {};
         try {
           const tx = db.transaction(ws.FILES, 'readonly');
@@ -210,7 +226,42 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           done(ws.reason(e));
         }
+      });
+    },
+    // Opens the database (made on first use): then(db) or then(null, why).
+    // A connection the browser closes (site data cleared while the page is
+    // open) is opened again by the next save.
+    connect: function (then) {
+      const ws = webStorage;
+      let open;
+      try {
+        open = indexedDB.open(ws.DB, 1);
+      } catch (e) {
+        then(null, ws.reason(e));
+        return;
+      }
+      open.onupgradeneeded = () => open.result.createObjectStore(ws.FILES);
+      open.onerror = () => then(null, ws.reason(open.error));
+      open.onblocked = () => then(null, 'the store is being upgraded in another tab');
+      open.onsuccess = () => {
+        const db = open.result;
+        const lost = () => {
+          if (ws.db === db) ws.db = null;
+        };
+        db.onclose = lost;
+        db.onversionchange = () => {
+          lost();
+          db.close();
+        };
+        then(db, '');
       };
+    },
+    reconnect: function () {
+      const ws = webStorage;
+      return new Promise((resolve) => ws.connect((db) => {
+        if (db) ws.db = db;
+        resolve();
+      }));
     },
     path: function (name) {
       return webStorage.folder + '/' + name;
@@ -255,8 +306,15 @@ mergeInto(LibraryManager.library, {
     // the folder brought up to date, the store's merge made (synchronously,
     // so the transaction stays open), the changed files put, and the store
     // told whether it committed.
-    commit: function () {
+    commit: async function () {
       const ws = webStorage;
+      let tx = null;
+      let failure = '';
+      try {
+        tx = await ws.transaction();
+      } catch (e) {
+        failure = e && e.name === 'Error' ? e.message : ws.reason(e);
+      }
       return new Promise((resolve) => {
         let begun = false;
         let settled = false;
@@ -277,11 +335,8 @@ mergeInto(LibraryManager.library, {
             resolve();
           }
         };
-        let tx;
-        try {
-          tx = ws.db.transaction(ws.FILES, 'readwrite', {durability: 'strict'});
-        } catch (e) {
-          error = ws.reason(e);
+        if (!tx) {
+          error = failure;
           settle(false);
           return;
         }
@@ -330,6 +385,20 @@ mergeInto(LibraryManager.library, {
           }
         };
       });
+    },
+    // A save's transaction; a connection the browser closed is opened again.
+    transaction: async function () {
+      const ws = webStorage;
+      for (let tries = 0; ; ++tries) {
+        if (!ws.db) await ws.reconnect();
+        if (!ws.db) throw new Error('the browser\'s storage cannot be opened');
+        try {
+          return ws.db.transaction(ws.FILES, 'readwrite', {durability: 'strict'});
+        } catch (e) {
+          if (tries || !e || e.name !== 'InvalidStateError') throw e;
+          ws.db = null;
+        }
+      }
     },
     // Runs the saves asked for, one transaction at a time; saves asked for
     // while one runs go together in the next.
