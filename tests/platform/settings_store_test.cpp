@@ -630,8 +630,8 @@ TEST_F(SettingsStoreTest, DeferredSavesCountOnlyOnceCommitted) {
         bool commits;
         const char* told;  // the store events of the save, in order
     };
-    const Round rounds[] = {{false, "flush save_failed"}, {false, "flush save_failed"},
-                            {true, "flush saved_again"}};
+    const Round rounds[] = {
+        {false, "flush save_failed"}, {false, "flush save_failed"}, {true, "flush saved_again"}};
     int n = 0;
     for (const Round& round : rounds) {
         ++n;
@@ -653,8 +653,9 @@ TEST_F(SettingsStoreTest, DeferredSavesCountOnlyOnceCommitted) {
     EXPECT_EQ(onDisk, (std::map<std::string, int>{
                           {"round.1", 1}, {"round.2", 1}, {"round.3", 1}, {"shared", 4}}));
     const auto events = capture.events("store");
-    const auto failed = std::find_if(events.begin(), events.end(),
-                                     [](const auto& e) { return e.value("op", "") == "save_failed"; });
+    const auto failed = std::find_if(events.begin(), events.end(), [](const auto& e) {
+        return e.value("op", "") == "save_failed";
+    });
     ASSERT_NE(failed, events.end());
     EXPECT_NE(failed->value("error", "").find("QuotaExceededError"), std::string::npos);
     EXPECT_EQ(failed->value("unsaved", 0), 2);

@@ -1,21 +1,31 @@
 #!/usr/bin/env node
-// The browser checks of the settings store kept in localStorage and of the
+// The browser checks of the settings store kept in IndexedDB and of the
 // service worker, in one Chromium, against the built page on 127.0.0.1:
 //   setaside  each hostile value at the store's key (garbage, empty, JSON,
 //             another root element, a half file with no whole entry, a file
 //             over the store's 64 KiB, 3 MB), and a file with one bad
-//             entry: the page starts, an option switched is saved, the
-//             value is kept aside whole under settings.xml.corrupt, and a
-//             reload reads the option back;
-//   quota     an origin whose storage is full: the saved settings are still
-//             read at start, a save that does not fit is reported as failed
-//             (a "flush" trace event with ok false and a line on standard
-//             error, which is the console in a played page, whose corner
-//             says so, and a "save_failed" event), and once there is room
-//             the next save stores what the failed one could not and is
-//             told as "saved_again";
-//   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings:
-//             storage is not taken as blocked, the settings are read and saved;
+//             entry, in IndexedDB (with records that are no text) and in
+//             the older version's localStorage: the page starts, an option
+//             switched is saved, the value is kept aside whole under
+//             settings.xml.corrupt, and a reload reads the option back;
+//   move      settings saved in localStorage are read, stored in IndexedDB
+//             by the first save (unlock included) and left in localStorage;
+//   quota     an origin whose storage is full (every put fails as a full
+//             origin's does): the saved settings are still read at start,
+//             a save that does not fit is reported as failed (a
+//             "save_failed" event, a line on standard error, which is the
+//             console in a played page, whose corner says so), and once
+//             there is room the next save stores what the failed one could
+//             not and is told as "saved_again";
+//   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings,
+//             in either storage: storage is not taken as blocked, the
+//             settings are read and saved, the two keys left alone;
+//   tabs      two tabs switch an option each, 0, 1, 5 and 10 ms apart, 20
+//             rounds each, also with one tab's thread busy: none is lost;
+//   cleared   site data cleared while the page is open: the next save works;
+//   kill      a browser killed (SIGKILL, its process group) 1 s after a
+//             save, started again on the same profile: the save is kept,
+//             10 rounds;
 //   private   a private window (an incognito context) is not blocked
 //             storage: settings last over a reload while it is open, no
 //             note shows, and another private window starts on defaults;
@@ -299,10 +309,13 @@ const checks = {
         window.TOVIMO_RUN = {args: ['--trace', '-'], files: {}};
         window.tovimoFull = true;
       });
+      // The start-up's own save fails too: it is told before this check's.
+      last = '"op":"save_failed"';
+      const startUp = new Promise((resolve) => (flushed = resolve));
       await page.goto(url + 'index.html?nosw');
       await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
-      // The start-up's own save (which fails too) told before this check's.
       await settled(page);
+      await Promise.race([startUp, new Promise((resolve) => setTimeout(resolve, 10000))]);
       const problems = [];
       const read = await options(page);
       if (read !== 4) problems.push('a full origin hid the saved options (read ' + read + ', not 4)');

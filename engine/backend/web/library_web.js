@@ -1,7 +1,9 @@
 // engine/backend/web/library_web.js - the web backend's side in the page
 // (linked with --js-library). The page's Module may carry: onFirstFrame(),
 // onFrameTime(ms), onRunEnd(code), onShot(file, dataUrl) -> bool,
-// onStorageBlocked(reason), and `host` (engine/backend/web/js_host.h).
+// onStorageBlocked(reason), onSaveFailed(line), and `host`
+// (engine/backend/web/js_host.h); the store adds storeSettled()
+// (engine/backend/web/web_storage.h).
 mergeInto(LibraryManager.library, {
   // SDL 2.26 calls these two; this emscripten does not pull them in itself.
   engine_web_first_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
