@@ -442,11 +442,12 @@ void SettingsStore::deferCommits(std::function<void()> ask) {
 bool SettingsStore::beginSave() {
     pending_.reset();
     begun_ = Outcome{};
+    Outcome& out = *begun_;
     Job job;
-    if (!startJob(job, begun_)) return begun_.ok;
-    begun_.ok = writeJob(job, begun_.step, begun_.error);
-    if (!begun_.ok) {
-        finishJob(job, begun_, true);
+    if (!startJob(job, out)) return out.ok;
+    out.ok = writeJob(job, out.step, out.error);
+    if (!out.ok) {
+        finishJob(job, out, true);
         return false;
     }
     pending_ = std::move(job);
@@ -454,8 +455,15 @@ bool SettingsStore::beginSave() {
 }
 
 void SettingsStore::endSave(bool committed, const std::string& error) {
-    Outcome out = begun_;
-    if (pending_) {
+    Outcome out;
+    if (!begun_) {
+        // The transaction failed before the merge: nothing was saved.
+        out.step = "commit";
+        out.error = error;
+        std::lock_guard<std::mutex> hold(state_);
+        out.unsaved = dirty_.size();
+    } else if (pending_) {
+        out = *begun_;
         out.ok = committed;
         if (!committed) {
             out.step = "commit";
@@ -463,8 +471,10 @@ void SettingsStore::endSave(bool committed, const std::string& error) {
         }
         finishJob(*pending_, out, true);
         pending_.reset();
+    } else {
+        out = *begun_;
     }
-    begun_ = Outcome{};
+    begun_.reset();
     tell(out);
 }
 
@@ -871,7 +881,7 @@ void SettingsStore::reset() {
     stopWriter();
     commitAsk_ = nullptr;
     pending_.reset();
-    begun_ = Outcome{};
+    begun_.reset();
     failing_ = false;
     folder_.clear();
     path_.clear();

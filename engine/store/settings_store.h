@@ -150,7 +150,8 @@ public:
     // already (its failure is told by endSave()).
     bool beginSave();
     // The transaction holding beginSave()'s writes committed, or failed
-    // with `error`: the store takes the merge in or keeps its changes.
+    // with `error` (also before beginSave() could run): the store takes the
+    // merge in or keeps its changes.
     void endSave(bool committed, const std::string& error);
 
     // True while the last flush failed (the changes since are kept in memory).
@@ -243,7 +244,7 @@ private:
     // Deferred commits: who is asked, and the save begun but not settled.
     std::function<void()> commitAsk_;
     std::optional<Job> pending_;
-    Outcome begun_;
+    std::optional<Outcome> begun_;
 
     // Guards the maps above while a writer runs (held only to copy them or
     // to take a flush's result in, never across a file call).

@@ -605,10 +605,11 @@ TEST_F(SettingsStoreTest, LeftoverTemporaryFilesOfThisStoreAreRemoved) {
 }
 
 // Saves committed later (the browser's transactions): each save asks once
-// and is traced as a "flush" at once; a merge whose commit fails counts for
-// nothing (storage is put back as it was, as the browser's is, and the
-// change goes with the next save, which still wins over what this store had
-// seen), and the failure and the recovery are told without a second flush.
+// and is traced as a "flush" at once; a transaction that fails, before its
+// merge or at its commit, counts for nothing (storage is put back as it was,
+// as the browser's is, and the change goes with the next save, which still
+// wins over what this store had seen), and the failure and the recovery are
+// told without a second flush.
 TEST_F(SettingsStoreTest, DeferredSavesCountOnlyOnceCommitted) {
     fs::create_directories(folder);
     const std::string before = SettingsStore::serialize({{"shared", 1}});
@@ -627,11 +628,13 @@ TEST_F(SettingsStoreTest, DeferredSavesCountOnlyOnceCommitted) {
         return out;
     };
     struct Round {
-        bool commits;
+        bool merges;       // the transaction got as far as the merge
+        bool commits;      // and committed
         const char* told;  // the store events of the save, in order
     };
-    const Round rounds[] = {
-        {false, "flush save_failed"}, {false, "flush save_failed"}, {true, "flush saved_again"}};
+    const Round rounds[] = {{false, false, "flush save_failed"},
+                            {true, false, "flush save_failed"},
+                            {true, true, "flush saved_again"}};
     int n = 0;
     for (const Round& round : rounds) {
         ++n;
@@ -640,10 +643,12 @@ TEST_F(SettingsStoreTest, DeferredSavesCountOnlyOnceCommitted) {
         store->setIntegerForKey("round." + std::to_string(n), 1);
         store->save();
         EXPECT_EQ(asked, n);
-        ASSERT_TRUE(store->beginSave()) << "round " << n;
-        EXPECT_EQ(store->getIntegerForKey("shared"), 4);
-        // The merge is in the folder; storage takes it or not.
-        if (!round.commits) writeFile(file(), before);
+        if (round.merges) {
+            ASSERT_TRUE(store->beginSave()) << "round " << n;
+            EXPECT_EQ(store->getIntegerForKey("shared"), 4);
+            // The merge is in the folder; storage takes it or not.
+            if (!round.commits) writeFile(file(), before);
+        }
         store->endSave(round.commits, "QuotaExceededError");
         EXPECT_EQ(store->lastSaveFailed(), !round.commits) << "round " << n;
         EXPECT_EQ(ops(from), round.told) << "round " << n;

@@ -318,19 +318,14 @@ mergeInto(LibraryManager.library, {
         failure = e && e.name === 'Error' ? e.message : ws.reason(e);
       }
       return new Promise((resolve) => {
-        let begun = false;
         let settled = false;
         let next = null;
         let error = '';
-        const begin = () => {
-          begun = true;
-          return Module['ccall']('engine_web_store_begin', 'number', [], []) !== 0;
-        };
+        const begin = () => Module['ccall']('engine_web_store_begin', 'number', [], []) !== 0;
         const settle = (ok) => {
           if (settled) return;
           settled = true;
           try {
-            if (!begun) begin();
             Module['ccall']('engine_web_store_end', null, ['number', 'string'],
               [ok ? 1 : 0, error || 'the transaction was aborted']);
           } finally {
