@@ -568,10 +568,11 @@ TEST(SpellingHelp, SaysTheLetterToFindAfterTheWordAndAfterEveryKey) {
     const std::string word = slotWord(opened);
     const std::string letters = lettersOf(word);
     ASSERT_GE(letters.size(), 2u) << word;
+    // A letter the word lacks, in either case.
     char wrong = 'Q';
     for (char c : {'Q', 'Z', 'X', 'J'})
-        if (letters.find(c) == std::string::npos &&
-            letters.find(std::tolower(c)) == std::string::npos)
+        if (std::none_of(letters.begin(), letters.end(),
+                         [c](char l) { return letterNumber(l) == letterNumber(c); }))
             wrong = c;
     const double from = s.now() - 2.0;
 
