@@ -403,7 +403,8 @@ TEST_F(Resting, AStillScreenShowsNothingUntilSomethingChanges) {
     EXPECT_EQ(shown(120), std::string(120, '0')) << "nothing moves: nothing is shown";
 
     // A timer that moves the dot shows exactly the frame it fires in.
-    dot_->scheduleOnce("move", [this](float) { dot_->setPosition(200, 100); }, 0.25);
+    dot_->scheduleOnce(
+        "move", [this](float) { dot_->setPosition(200, 100); }, 0.25);
     EXPECT_EQ(shown(30), std::string(14, '0') + "1" + std::string(15, '0'));
 
     // A running action shows every frame it changes, then the screen rests.

@@ -160,9 +160,9 @@ Renderer::Step& Renderer::nextStep() {
 
 bool Renderer::endFrame(bool force) {
     keeping_ = false;
-    const bool same = !force && !forceNext_ && stepCount_ == shownCount_ &&
-                      std::equal(steps_.begin(), steps_.begin() + static_cast<long>(stepCount_),
-                                 shown_.begin());
+    const bool same =
+        !force && !forceNext_ && stepCount_ == shownCount_ &&
+        std::equal(steps_.begin(), steps_.begin() + static_cast<long>(stepCount_), shown_.begin());
     if (same) {
         drewKept_ = false;
         return false;
