@@ -72,6 +72,8 @@ void WindowPlatform::toggleFullScreen() {
 
 ShotResult WindowPlatform::shot(const std::string& pngFile) {
     if (!window_) return ShotResult::NoRenderer;
+    // The frame may have been left undrawn (it showed nothing new).
+    window_->renderer().drawKeptFrame();
     return window_->renderer().savePng(pngFile) ? ShotResult::Written : ShotResult::Failed;
 }
 
