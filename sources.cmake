@@ -137,6 +137,7 @@ tovimo_sources(ENGINE_WEB_SOURCES
     engine/backend/web/web_storage.cpp)
 
 # --- backends of their own folder (engine/backend/NAME/backend.cmake) -------
+tovimo_backend(template FOR native)
 
 # --- the game ---------------------------------------------------------------
 tovimo_sources(GAME_SOURCES
