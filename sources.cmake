@@ -92,6 +92,7 @@ tovimo_sources(ENGINE_SOURCES
     engine/store/data_folder.cpp
     engine/store/settings_store.cpp
     engine/system/phone_log.cpp
+    engine/system/asset_reader.cpp
     engine/system/atomic_file.cpp
     engine/system/decoder_messages.cpp
     engine/system/file_utils.cpp
@@ -113,6 +114,7 @@ tovimo_sources(ENGINE_JNI_SOURCES
 
 # --- the SDL backend: a desktop window, offscreen shots, the page's canvas --
 tovimo_sources(ENGINE_SDL_SOURCES
+    engine/backend/sdl/asset_rw.cpp
     engine/backend/sdl/image_prefetch.cpp
     engine/backend/sdl/mixer_audio.cpp
     engine/backend/sdl/offscreen_shot.cpp
