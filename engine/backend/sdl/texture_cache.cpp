@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/backend/sdl/image_prefetch.h"
+#include "engine/system/asset_reader.h"
 #include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
@@ -171,7 +172,7 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder,
     if (!surface && !path.empty()) {
         // Read once, and decode only what the header check lets through: a small
         // file that claims a huge picture is never decoded.
-        if (auto bytes = engine::readFile(path); bytes && engine::imageSizeFromBytes(*bytes)) {
+        if (auto bytes = engine::readAsset(file); bytes && engine::imageSizeFromBytes(*bytes)) {
             headerReads = true;
             if (SDL_RWops* rw =
                     SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
@@ -229,8 +230,7 @@ TTF_Font* TextureCache::font(const std::string& fontFile, int pixelSize) {
     const auto id = std::make_pair(fontFile, pixelSize);
     if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
     if (badFonts_.count(fontFile)) return nullptr;
-    const std::string path = engine::assetPath(fontFile);
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* f = openFont(fontBytes_, fontFile, fontFile, pixelSize);
     if (!f) {
         // No log line here: the label that measured this text with the same
         // font has already named the file.

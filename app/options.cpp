@@ -1,5 +1,5 @@
-// Parsing the shell's command line into Options; every error is one line.
-#include "host/shell/options.h"
+// Parsing the programs' command line into Options; every error is one line.
+#include "app/options.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "engine/core/float_text.h"
 
-namespace tovimo::shell {
+namespace tovimo::app {
 
 namespace {
 
@@ -247,4 +247,4 @@ bool debugLogToStderr(const Options& options) {
     return env && std::string_view(env) == "1";
 }
 
-}  // namespace tovimo::shell
+}  // namespace tovimo::app

@@ -1,4 +1,6 @@
-// host/shell/options.h - the desktop shell's command line.
+// app/options.h - the command line of every program that runs the game:
+// the desktop shell, the page's program (the page passes it the same words)
+// and, later, a phone's.
 //
 //   tovimo [--headless --script FILE] [--trace FILE] [--data DIR] [--assets DIR]
 //          [--frame WxH] [--host scripted|empty|throwing|desktop|demo|none]
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tovimo::shell {
+namespace tovimo::app {
 
 struct Options {
     bool headless = false;
@@ -58,4 +60,4 @@ std::string versionText();
 // in the environment. Otherwise it reaches the trace only.
 bool debugLogToStderr(const Options& options);
 
-}  // namespace tovimo::shell
+}  // namespace tovimo::app
