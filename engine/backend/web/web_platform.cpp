@@ -37,7 +37,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void engine_web_back_key() {
     }
 }
 
+// Millimetres per CSS pixel, estimated from the page's main pointer (see
+// WebPlatform::screenMillimetres).
+EM_JS(double, engine_web_css_pixel_mm, (), {
+    const coarse = typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches;
+    return 25.4 / (coarse ? 150 : 96);
+});
+
 namespace engine::web {
+
+Size WebPlatform::screenMillimetres() const {
+    if (parts_.fixedClock || !window_) return {};
+    const Size points = window_->letterbox().points();
+    const auto mm = static_cast<float>(engine_web_css_pixel_mm());
+    return {points.width * mm, points.height * mm};
+}
 
 namespace {
 
