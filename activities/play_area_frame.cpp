@@ -161,8 +161,8 @@ engine::Vec2 largeKeyPoint(const KeyGrid& grid, int k) {
     const float middle = (kLargeRoomLeft + kLargeRoomRight) / 2.0f;
     const float x =
         middle + stepX * (static_cast<float>(k) - static_cast<float>(grid.rows[row] - 1) / 2.0f);
-    const float y = kLargeKeyGap + grid.key.height / 2.0f +
-                    stepY * static_cast<float>(rowCount - 1 - row);
+    const float y =
+        kLargeKeyGap + grid.key.height / 2.0f + stepY * static_cast<float>(rowCount - 1 - row);
     return {x, y};
 }
 

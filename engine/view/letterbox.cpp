@@ -69,7 +69,8 @@ Size ScreenSize::on(Size surface) const {
     if (millimetres.width > 0 && millimetres.height > 0) return millimetres;
     if (diagonalInches <= 0 || surface.width <= 0 || surface.height <= 0) return {};
     constexpr float kMillimetresPerInch = 25.4f;
-    const float perPoint = diagonalInches * kMillimetresPerInch / std::hypot(surface.width, surface.height);
+    const float perPoint =
+        diagonalInches * kMillimetresPerInch / std::hypot(surface.width, surface.height);
     return {surface.width * perPoint, surface.height * perPoint};
 }
 

@@ -311,7 +311,8 @@ int main(int argc, char** argv) {
     const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
     engine::ScreenSize screen;
     screen.diagonalInches = static_cast<float>(o.screenInches);
-    screen.millimetres = {static_cast<float>(o.screenMmWidth), static_cast<float>(o.screenMmHeight)};
+    screen.millimetres = {static_cast<float>(o.screenMmWidth),
+                          static_cast<float>(o.screenMmHeight)};
     // The desktop's own host comes with the platform (main never returns, so
     // it lives as long as the game).
     std::unique_ptr<tovimo::shell::NativeHost> native;

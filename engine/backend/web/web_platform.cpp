@@ -40,7 +40,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void engine_web_back_key() {
 // Millimetres per CSS pixel, estimated from the page's main pointer (see
 // WebPlatform::screenMillimetres).
 EM_JS(double, engine_web_css_pixel_mm, (), {
-    const coarse = typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches;
+    const coarse = typeof matchMedia == = 'function' && matchMedia('(pointer: coarse)').matches;
     return 25.4 / (coarse ? 150 : 96);
 });
 
