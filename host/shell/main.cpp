@@ -311,6 +311,10 @@ int main(int argc, char** argv) {
     // fonts' real metrics, headless too), its sound, its screen and the
     // settings folder are there for the first scene.
     const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
+    engine::ScreenSize screen;
+    screen.diagonalInches = static_cast<float>(o.screenInches);
+    screen.millimetres = {static_cast<float>(o.screenMmWidth),
+                          static_cast<float>(o.screenMmHeight)};
     // The desktop's own host comes with the platform (main never returns, so
     // it lives as long as the game).
     std::unique_ptr<tovimo::shell::NativeHost> native;
@@ -324,13 +328,14 @@ int main(int argc, char** argv) {
         parts.shooter = std::make_unique<engine::sdl::OffscreenShot>();
         parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
         parts.viewSize = frame;
+        parts.screen = screen;
         parts.settingsFolder = settings;
         parts.host = native.get();
         headless = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
         engine::installPlatform(headless.get());
     } else {
         windowPlatform = std::make_unique<engine::sdl::WindowPlatform>(
-            engine::sdl::WindowPlatform::Parts{settings, frame, true, native.get()});
+            engine::sdl::WindowPlatform::Parts{settings, frame, true, native.get(), screen});
         engine::installPlatform(windowPlatform.get());
     }
     // A failed save is said on standard error, in a window and headless.
