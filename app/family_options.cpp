@@ -46,7 +46,7 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     engine::SettingsStore* store = engine::SettingsStore::instance();
     for (const FamilyOptionRow& row : kFamilyOptionRows)
         store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
-    store->flush();
+    store->save();
     tellWatchers();
 }
 
@@ -59,7 +59,7 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
         store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
         changed = true;
     }
-    store->flush();
+    store->save();
     if (changed) tellWatchers();
 }
 
