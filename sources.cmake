@@ -189,6 +189,7 @@ tovimo_sources(GAME_SOURCES
     activities/counting_quiz.cpp
     activities/letter_keyboard.cpp
     activities/number_keyboard.cpp
+    activities/number_keys.cpp
     activities/number_word_quiz.cpp
     activities/picture_quiz.cpp
     activities/play_area_frame.cpp
@@ -200,12 +201,12 @@ tovimo_sources(GAME_SOURCES
     app/options.cpp
     app/scene_helpers.cpp
     bridge/host_calls.cpp
-    screens/baby_setting_panel.cpp
+    screens/activity_settings_panel.cpp
     screens/level_screen.cpp
     screens/loading_screen.cpp
     screens/main_screen.cpp
+    screens/menu_settings_panel.cpp
     screens/rate_us_popup_screen.cpp
-    screens/setting_playarea.cpp
     screens/settings_panel.cpp)
 # The game's side of the Java host activity.
 tovimo_sources(GAME_JNI_SOURCES

@@ -10,7 +10,7 @@
 #include "bridge/host_calls.h"
 #include "engine/trace/trace.h"
 #include "screens/level_screen.h"
-#include "screens/setting_playarea.h"
+#include "screens/activity_settings_panel.h"
 
 namespace sc = scene_conventions;
 
