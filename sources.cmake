@@ -200,6 +200,7 @@ tovimo_sources(GAME_SOURCES
     app/globals.cpp
     app/options.cpp
     app/scene_helpers.cpp
+    app/startup.cpp
     bridge/host_calls.cpp
     screens/activity_settings_panel.cpp
     screens/level_screen.cpp
