@@ -50,8 +50,10 @@ const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swift
   '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
 const KEY = 'tovimo-kids/settings.xml';
 // Family option bits (host/web/main.cpp): 1 read aloud, 2 letter slots,
-// 4 colour marks. The family host starts with 1 | 2.
+// 4 colour marks. The family host starts with 1 | 2. Bit 8, spelling help,
+// is left as the host starts it: these checks neither read nor write it.
 const DEFAULT_BITS = 3;
+const CHECKED_BITS = 7;
 
 let site = path.join(repo, 'build-web', 'site');
 const wanted = [];
@@ -85,9 +87,11 @@ async function newPage(context) {
   return page;
 }
 
-const options = (page) => page.evaluate(() => window.Module._tovimo_web_family_options());
+const options = (page) => page.evaluate((m) => window.Module._tovimo_web_family_options() & m,
+  CHECKED_BITS);
 const setOptions = async (page, bits) => {
-  await page.evaluate((b) => window.Module._tovimo_web_set_family_options(b), bits);
+  await page.evaluate((b, m) => window.Module._tovimo_web_set_family_options(
+    b | (window.Module._tovimo_web_family_options() & ~m)), bits, CHECKED_BITS);
   await settled(page);
 };
 // Until every save the page asked for has committed or failed (at once for
