@@ -53,7 +53,7 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     tellWatchers();
 }
 
-void switchFamilyOptions(const engine::FamilyOptions& options) {
+bool switchFamilyOptions(const engine::FamilyOptions& options) {
     const engine::FamilyOptions now = familyOptions();
     engine::SettingsStore* store = engine::SettingsStore::instance();
     bool changed = false;
@@ -65,16 +65,17 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
     write(kReadAloud, now.readAloud, options.readAloud);
     write(kLetterSlots, now.letterSlots, options.letterSlots);
     write(kColourMarks, now.colourMarks, options.colourMarks);
-    store->flush();
+    const bool saved = store->flush();
     if (changed) tellWatchers();
+    return saved;
 }
 
-void setFamilyOption(FamilyOption option, bool on) {
+bool setFamilyOption(FamilyOption option, bool on) {
     engine::FamilyOptions options = familyOptions();
     if (option == FamilyOption::ReadAloud) options.readAloud = on;
     if (option == FamilyOption::LetterSlots) options.letterSlots = on;
     if (option == FamilyOption::ColourMarks) options.colourMarks = on;
-    switchFamilyOptions(options);
+    return switchFamilyOptions(options);
 }
 
 int watchFamilyOptions(std::function<void(const engine::FamilyOptions&)> changed) {

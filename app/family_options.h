@@ -17,6 +17,23 @@
 
 enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks };
 
+// One row per option, in the order the parents' corner shows its switches:
+// the option, its name in the trace, the switch's words, and its field.
+struct FamilyOptionRow {
+    FamilyOption option;
+    const char* name;
+    const char* label;
+    bool engine::FamilyOptions::*field;
+};
+inline constexpr FamilyOptionRow kFamilyOptionRows[] = {
+    {FamilyOption::ReadAloud, "read_aloud", "Read each word aloud",
+     &engine::FamilyOptions::readAloud},
+    {FamilyOption::LetterSlots, "letter_slots", "Outline the letter slots",
+     &engine::FamilyOptions::letterSlots},
+    {FamilyOption::ColourMarks, "colour_marks", "Marks on the paint colours",
+     &engine::FamilyOptions::colourMarks},
+};
+
 // The options in force now: the stored choice where there is one, else the
 // host's default.
 engine::FamilyOptions familyOptions();
@@ -24,10 +41,11 @@ engine::FamilyOptions familyOptions();
 void setFamilyOptions(const engine::FamilyOptions& options);
 // Stores the choices that differ from the ones in force (their keys alone)
 // and flushes the store (also when none differs: a save that failed for
-// want of room is tried again).
-void switchFamilyOptions(const engine::FamilyOptions& options);
+// want of room is tried again). False when the save failed: the choice is
+// in force anyway, for as long as the game is open.
+bool switchFamilyOptions(const engine::FamilyOptions& options);
 // The same for one choice.
-void setFamilyOption(FamilyOption option, bool on);
+bool setFamilyOption(FamilyOption option, bool on);
 
 // Calls `changed` with the options in force after every change that the
 // two setters make, until unwatched; returns the watch's token.

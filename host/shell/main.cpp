@@ -33,10 +33,11 @@
 #include "engine/system/random.h"
 #include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
+#include "host/family/family_host.h"
 #include "host/shell/jvm.h"
-#include "host/shell/native_host.h"
 #include "host/shell/options.h"
 #include "host/shell/window_mode.h"
+#include "screens/family/family_layer.h"
 
 #ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
 #define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
@@ -311,8 +312,8 @@ int main(int argc, char** argv) {
     const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
     // The desktop's own host comes with the platform (main never returns, so
     // it lives as long as the game).
-    std::unique_ptr<tovimo::shell::NativeHost> native;
-    if (isNativeHost(host)) native = std::make_unique<tovimo::shell::NativeHost>(host == "demo");
+    std::unique_ptr<tovimo::family::FamilyHost> native;
+    if (isNativeHost(host)) native = std::make_unique<tovimo::family::FamilyHost>(host == "demo");
     std::unique_ptr<engine::headless::HeadlessPlatform> headless;
     std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform;
     if (o.headless) {
@@ -350,7 +351,21 @@ int main(int argc, char** argv) {
         pendingStart = nullptr;
     }
 
-    if (o.headless) quit(engine::headless::runScript(*script, *headless));
+    if (o.headless) {
+        // A family host's cards, driven by the script as a person would: the
+        // game pauses under a covering card; Leave only closes the dialog.
+        std::unique_ptr<tovimo::family::FamilyLayer> cards;
+        if (native) {
+            tovimo::family::HostAbilities abilities;
+            abilities.setGameCovered = [&lifecycle](bool covered) {
+                const auto& fn = covered ? lifecycle.enterBackground : lifecycle.enterForeground;
+                if (fn) fn();
+            };
+            cards = std::make_unique<tovimo::family::FamilyLayer>(std::move(abilities));
+            cards->seedGate(tovimo::family::kScriptedGateSeed);
+        }
+        quit(engine::headless::runScript(*script, *headless));
+    }
     quit(tovimo::shell::runWindowed(o, lifecycle, *windowPlatform, std::move(script),
                                     std::move(window)));
 }

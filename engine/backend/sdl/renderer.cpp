@@ -179,6 +179,11 @@ void Renderer::drawFrame(const FrameInfo& frame) {
     } else if (frame.scene) {
         drawScene(*frame.scene);
     }
+    if (frame.overlay) {
+        scratch_.clear();
+        collectDrawCommands(*frame.overlay, scratch_);
+        drawList(scratch_);
+    }
     noteSceneChange(frame);
     if (textures_.size() > kTextureSoftLimit && frame_ > kTrimKeepFrames) {
         textures_.releaseUnusedSince(frame_ - kTrimKeepFrames);
