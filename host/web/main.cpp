@@ -6,9 +6,11 @@
 // - Headless (--headless --script FILE): the script runs on the fixed 1/60 s
 //   clock; the trace goes to standard output, which the page passes on line
 //   by line; a shot hands the canvas to the page as a PNG.
-// The host is the page's (host/web/host.js): the family host when a person
-// plays, the scripted host of a scripted run, none with --host none. When
-// the run ends the page hears the exit code, as the shell's would be.
+// The host: the family host (host/family, the desktop's, with the family
+// layer's cards drawn on the canvas) when a person plays or with --host
+// desktop|demo; the page's test hosts (host/web/host.js) otherwise: the
+// scripted host of a scripted run, empty, throwing, none with --host none.
+// When the run ends the page hears the exit code, as the shell's would be.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -18,7 +20,6 @@
 
 #include "app/family_options.h"
 #include "engine/app/application.h"
-#include "engine/audio/audio_engine.h"
 #include "engine/backend/web/js_host.h"
 #include "engine/backend/web/web_platform.h"
 #include "engine/director/director.h"
@@ -28,30 +29,28 @@
 #include "engine/system/phone_log.h"
 #include "engine/system/random.h"
 #include "engine/trace/trace.h"
+#include "host/family/family_host.h"
 #include "host/shell/options.h"
+#include "screens/family/family_layer.h"
 
 extern "C" {
-// The parents' corner of the page's host reads and switches the family
-// options: bits 1 read aloud, 2 letter slots, 4 colour marks.
-EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
-    const engine::FamilyOptions o = familyOptions();
-    return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0);
-}
-// The page switches one option at a time: only the options whose bit
-// differs from what is in force are written, so the others keep following
-// the page's defaults; every call saves.
+// The host activity's native method; it does nothing, as on the phone.
+EMSCRIPTEN_KEEPALIVE void callCppMethod() {}
+// Switches the family options as the corner would (bits 1 read aloud, 2
+// letter slots, 4 colour marks): only those that differ from what is in
+// force are written, and the store saves. The browser checks use it to save
+// from a second tab.
 EMSCRIPTEN_KEEPALIVE void tovimo_web_set_family_options(int bits) {
     switchFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
 }
-// The host activity's native method; it does nothing, as on the phone.
-EMSCRIPTEN_KEEPALIVE void callCppMethod() {}
-// A card of the host covers the game (another page would): the game goes to
-// the background until it is uncovered.
-void tovimo_web_set_covered(int covered);
-// The host's voice lines ("ask a grown-up"), when the assets have them.
-EMSCRIPTEN_KEEPALIVE void tovimo_web_play_effect(const char* file) {
-    if (file && engine::assetExists(file)) engine::AudioEngine::instance().playEffect(file);
-}
+// The family layer's card as the browser checks see it (they tap the
+// canvas where its buttons are drawn): JSON
+// {"card":..., "locked":seconds, "entry":..., "texts":[...],
+//  "buttons":[{"name":..., "x":..., "y":..., "w":..., "h":...}]},
+// in the design space (origin bottom left). "{}" without a family layer.
+EMSCRIPTEN_KEEPALIVE const char* tovimo_web_family_state();
+// Opens the parents' corner (its gate first), as the settings panel's entry does.
+EMSCRIPTEN_KEEPALIVE void tovimo_web_family_open_corner();
 }
 
 namespace {
@@ -62,6 +61,8 @@ constexpr const char* kDataFolder = "/data";
 constexpr const char* kStorageKey = "tovimo-kids";
 
 engine::web::JsHost gHost;
+std::unique_ptr<tovimo::family::FamilyHost> gFamilyHost;
+std::unique_ptr<tovimo::family::FamilyLayer> gCards;
 std::unique_ptr<engine::web::WebPlatform> gPlatform;
 std::optional<engine::script::Script> gScript;
 
@@ -96,14 +97,68 @@ engine::Lifecycle appLifecycle() {
     };
 }
 
+// A string as a JSON string literal.
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out + "\"";
+}
+
+// The family layer's cards on the canvas: what only the page does for them.
+void startFamilyCards(bool scripted) {
+    tovimo::family::HostAbilities abilities;
+    abilities.leave = [] {
+        EM_ASM({
+            if (Module['onLeave']) Module['onLeave']();
+        });
+    };
+    // A covering card stands for another page: the game goes to the
+    // background until it is uncovered.
+    abilities.setGameCovered = [](bool covered) {
+        if (!gPlatform) return;
+        if (covered) {
+            gPlatform->enterBackground();
+        } else {
+            gPlatform->enterForeground();
+        }
+    };
+    gCards = std::make_unique<tovimo::family::FamilyLayer>(std::move(abilities));
+    if (scripted) gCards->seedGate(tovimo::family::kScriptedGateSeed);
+}
+
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_set_covered(int covered) {
-    if (!gPlatform) return;
-    if (covered)
-        gPlatform->enterBackground();
-    else
-        gPlatform->enterForeground();
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tovimo_web_family_state() {
+    static std::string state;
+    if (!gCards) return "{}";
+    state = "{\"card\":" + jsonString(tovimo::family::cardKindName(gCards->card())) +
+            ",\"locked\":" + std::to_string(gCards->gateLockedFor()) +
+            ",\"entry\":" + jsonString(gCards->gateEntry()) + ",\"texts\":[";
+    bool first = true;
+    for (const auto& t : gCards->texts()) {
+        state += (first ? "" : ",") + jsonString(t.text);
+        first = false;
+    }
+    state += "],\"buttons\":[";
+    first = true;
+    for (const auto& b : gCards->buttons()) {
+        state += std::string(first ? "" : ",") +
+                 "{\"name\":" + jsonString(tovimo::family::controlName(b.control)) +
+                 ",\"x\":" + std::to_string(b.box.minX()) +
+                 ",\"y\":" + std::to_string(b.box.minY()) +
+                 ",\"w\":" + std::to_string(b.box.size.width) +
+                 ",\"h\":" + std::to_string(b.box.size.height) + "}";
+        first = false;
+    }
+    state += "]}";
+    return state.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_family_open_corner() {
+    if (gFamilyHost) gFamilyHost->openParentsCorner();
 }
 
 int main(int argc, char** argv) {
@@ -135,14 +190,18 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The family hosts are the desktop's; the page has the test hosts.
+    const bool familyHost = host == "desktop" || host == "demo";
+    if (familyHost) gFamilyHost = std::make_unique<tovimo::family::FamilyHost>(host == "demo");
     // The page's host of that name: its variant and the scale it answers.
-    const bool hasHost = EM_ASM_INT(
-        {
-            if (!Module['makeHost']) return 0;
-            Module['host'] = Module['makeHost'](UTF8ToString($0), $1, $2);
-            return Module['host'] ? 1 : 0;
-        },
-        host.c_str(), o.hostScale, static_cast<double>(o.hostScaleAfter));
+    const bool hasHost =
+        familyHost || EM_ASM_INT(
+                          {
+                              if (!Module['makeHost']) return 0;
+                              Module['host'] = Module['makeHost'](UTF8ToString($0), $1, $2);
+                              return Module['host'] ? 1 : 0;
+                          },
+                          host.c_str(), o.hostScale, static_cast<double>(o.hostScaleAfter));
     if (!hasHost && host != "none") return quit(2, "no host named " + host + " in the page");
 
     engine::setAssetFolder(o.assetsDir.empty() ? "/assets" : o.assetsDir);
@@ -153,7 +212,9 @@ int main(int argc, char** argv) {
     parts.title = "Tovimo Kids";
     parts.settingsFolder = o.dataDir.empty() ? kDataFolder : o.dataDir;
     parts.storageKey = kStorageKey;
-    parts.host = hasHost ? &gHost : nullptr;
+    parts.host = familyHost ? static_cast<engine::Host*>(gFamilyHost.get())
+                 : hasHost  ? &gHost
+                            : nullptr;
     parts.lifecycle = appLifecycle();
     parts.handlingInput = [](bool handling) { gHost.setHandlingInput(handling); };
     gPlatform = engine::web::WebPlatform::create(std::move(parts));
@@ -164,6 +225,7 @@ int main(int argc, char** argv) {
         return quit(1, "cannot open the canvas");
     }
     engine::installPlatform(gPlatform.get());
+    if (familyHost) startFamilyCards(!o.script.empty());
     const bool debugLog = tovimo::shell::debugLogToStderr(o);
     engine::setLogToStderr(debugLog);
     engine::setAndroidDebugLogToStderr(debugLog);

@@ -233,6 +233,41 @@ private:
 
 }  // namespace
 
+const char* cardKindName(CardKind kind) {
+    return cardName(kind);
+}
+
+std::string controlName(Control c) {
+    const int value = static_cast<int>(c);
+    if (c >= Control::Digit0 && c <= Control::Digit9)
+        return std::to_string(value - static_cast<int>(Control::Digit0));
+    if (c >= Control::Switch0 && c <= Control::Switch9) {
+        const int row = value - static_cast<int>(Control::Switch0);
+        return row < kRows ? std::string("switch:") + kFamilyOptionRows[row].name : "switch";
+    }
+    switch (c) {
+        case Control::AdClose:
+            return "ad_close";
+        case Control::Stay:
+            return "stay";
+        case Control::Leave:
+            return "leave";
+        case Control::Erase:
+            return "erase";
+        case Control::Ok:
+            return "ok";
+        case Control::NotNow:
+            return "not_now";
+        case Control::PageOk:
+            return "page_ok";
+        case Control::Done:
+            return "done";
+        default:
+            break;
+    }
+    return "none";
+}
+
 std::string numberWords(int n) {
     static const char* const kSmall[] = {"zero",    "one",     "two",       "three",    "four",
                                          "five",    "six",     "seven",     "eight",    "nine",

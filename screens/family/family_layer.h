@@ -107,6 +107,12 @@ enum class Control {
     Done,
 };
 
+// A control's name for checks outside the program ("ok", "7", "stay",
+// "switch:read_aloud", ...).
+std::string controlName(Control c);
+// The name of a card kind in the trace ("gate", "parents_corner", "none").
+const char* cardKindName(CardKind kind);
+
 // The gate's task: a - b, written in words.
 struct GateTask {
     int a = 0, b = 0;
