@@ -36,6 +36,12 @@
 extern "C" {
 // The host activity's native method; it does nothing, as on the phone.
 EMSCRIPTEN_KEEPALIVE void callCppMethod() {}
+// The family options in force (bits 1 read aloud, 2 letter slots, 4 colour
+// marks), for the browser checks of the store.
+EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
+    const engine::FamilyOptions o = familyOptions();
+    return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0);
+}
 // Switches the family options as the corner would (bits 1 read aloud, 2
 // letter slots, 4 colour marks): only those that differ from what is in
 // force are written, and the store saves. The browser checks use it to save
