@@ -197,6 +197,27 @@ public:
         node->setRotation(degrees);
         parent_->addChild(node);
     }
+    // A straight stroke from `a` to `b`.
+    void stroke(Vec2 a, Vec2 b, float width, Color4B colour) {
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        hand(a, std::hypot(dx, dy), width, std::atan2(dx, dy) * 57.29578f, colour);
+    }
+    // Stay's tick and Leave's arrow out of a door, `size` high, centred on
+    // `c`: the two answers differ in shape, not only in colour.
+    void tick(Vec2 c, float size, Color4B colour) {
+        const float h = size / 2;
+        stroke({c.x - h, c.y}, {c.x - h * 0.3f, c.y - h * 0.7f}, 7, colour);
+        stroke({c.x - h * 0.3f, c.y - h * 0.7f}, {c.x + h, c.y + h * 0.8f}, 7, colour);
+    }
+    void doorArrow(Vec2 c, float size, Color4B colour) {
+        const float h = size / 2;
+        stroke({c.x - h, c.y - h}, {c.x - h, c.y + h}, 5, colour);
+        stroke({c.x - h, c.y + h}, {c.x, c.y + h}, 5, colour);
+        stroke({c.x - h, c.y - h}, {c.x, c.y - h}, 5, colour);
+        stroke({c.x - h * 0.4f, c.y}, {c.x + h, c.y}, 6, colour);
+        stroke({c.x + h, c.y}, {c.x + h * 0.5f, c.y + h * 0.5f}, 6, colour);
+        stroke({c.x + h, c.y}, {c.x + h * 0.5f, c.y - h * 0.5f}, 6, colour);
+    }
     // A filled disc, laid from horizontal strips.
     void disc(Vec2 c, float radius, Color4B colour) {
         constexpr int kStrips = 48;
@@ -660,6 +681,7 @@ void FamilyLayer::rebuild() {
     if (card_.kind == CardKind::None) {
         if (cardNode_) cardNode_->removeFromParent();
         cardNode_ = nullptr;
+        keysDown_.clear();
         return;
     }
     if (!cardNode_) {
@@ -681,7 +703,12 @@ void FamilyLayer::rebuild() {
         engine::EventDispatcher::instance().addTouchListener(input, std::move(touch));
         engine::KeyboardListener keys;
         keys.swallowKeys = true;
-        keys.onKeyReleased = [this](engine::KeyCode k) { keyUp(static_cast<int>(k)); };
+        // A key acts as it comes up, and only when its press came to the
+        // cards too (a key held from before a card came up is not theirs).
+        keys.onKeyPressed = [this](engine::KeyCode k) { keysDown_.insert(static_cast<int>(k)); };
+        keys.onKeyReleased = [this](engine::KeyCode k) {
+            if (keysDown_.erase(static_cast<int>(k)) > 0) keyUp(static_cast<int>(k));
+        };
         engine::EventDispatcher::instance().addKeyboardListener(input, std::move(keys));
     }
     engine::Node* node = engine::Node::create();
@@ -707,10 +734,14 @@ void FamilyLayer::rebuild() {
         case CardKind::ExitDialog:
             p.frame(kExitCard, kCardEdge, kCardFace, 6);
             p.text(word("exit.question"), 44, {512, 460}, kInk);
-            p.button(kExitStay, word("exit.stay"), kGreen, kWhite);
-            // Leave: an outlined button, so the two differ in more than colour.
+            // Stay: a filled button with a tick; Leave: an outlined one with
+            // an arrow out of a door.
+            p.frame(kExitStay, kCardEdge, kGreen, 4);
+            p.tick({kExitStay.minX() + 50, kExitStay.midY()}, 36, kWhite);
+            p.text(word("exit.stay"), 32, {kExitStay.midX() + 22, kExitStay.midY()}, kWhite);
             p.frame(kExitLeave, kRed, kCardFace, 6);
-            p.text(word("exit.leave"), 32, {kExitLeave.midX(), kExitLeave.midY()}, kRed);
+            p.doorArrow({kExitLeave.minX() + 50, kExitLeave.midY()}, 36, kRed);
+            p.text(word("exit.leave"), 32, {kExitLeave.midX() + 22, kExitLeave.midY()}, kRed);
             break;
         case CardKind::Gate:
             p.frame(kGateCard, kCardEdge, kCardFace, 6);

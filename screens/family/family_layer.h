@@ -59,6 +59,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,8 @@ private:
     // What the drawn card shows that changes with time (to redraw on change).
     int shownCountdown_ = -1;
     Control pressed_ = Control::None;
+    // Keys whose press the cards heard, until they come up.
+    std::set<int> keysDown_;
     std::mt19937 random_;
 };
 

@@ -243,6 +243,10 @@ TEST_F(CardsTest, KeysTypeOnTheGateAndNeverReachTheGameBehindACard) {
     // With no card, keys are the game's again.
     press(KeyCode::Back, true);
     EXPECT_EQ(heard.size(), 1u);
+    // A card that came up while a key was held does not act on its release.
+    askByTap("share");
+    press(KeyCode::Back, false);
+    EXPECT_EQ(cards_->card(), CardKind::Gate);
 }
 
 TEST_F(CardsTest, EachGateAsksANewTaskInWordsWithAFiveDigitAnswer) {
