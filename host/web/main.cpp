@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/family_options.h"
+#include "app/options.h"
 #include "engine/app/application.h"
 #include "engine/backend/web/js_host.h"
 #include "engine/backend/web/web_platform.h"
@@ -30,24 +31,24 @@
 #include "engine/system/random.h"
 #include "engine/trace/trace.h"
 #include "host/family/family_host.h"
-#include "host/shell/options.h"
 #include "screens/family/family_layer.h"
 
 extern "C" {
 // The host activity's native method; it does nothing, as on the phone.
 EMSCRIPTEN_KEEPALIVE void callCppMethod() {}
 // The family options in force (bits 1 read aloud, 2 letter slots, 4 colour
-// marks), for the browser checks of the store.
+// marks, 8 spelling help), for the browser checks of the store.
 EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
     const engine::FamilyOptions o = familyOptions();
-    return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0);
+    return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0) |
+           (o.spellingHelp ? 8 : 0);
 }
 // Switches the family options as the corner would (bits 1 read aloud, 2
 // letter slots, 4 colour marks): only those that differ from what is in
 // force are written, and the store saves. The browser checks use it to save
 // from a second tab.
 EMSCRIPTEN_KEEPALIVE void tovimo_web_set_family_options(int bits) {
-    switchFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
+    switchFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
 }
 // The family layer's card as the browser checks see it (they tap the
 // canvas where its buttons are drawn): JSON
@@ -168,19 +169,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_family_open_corner() {
 }
 
 int main(int argc, char** argv) {
-    const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
+    const tovimo::app::ParseResult parsed = tovimo::app::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(tovimo::shell::helpText().c_str(), stdout);
+        std::fputs(tovimo::app::helpText().c_str(), stdout);
         finish(0);
         return 0;
     }
     if (parsed.version) {
-        std::fputs(tovimo::shell::versionText().c_str(), stdout);
+        std::fputs(tovimo::app::versionText().c_str(), stdout);
         finish(0);
         return 0;
     }
     if (parsed.error) return quit(2, *parsed.error);
-    const tovimo::shell::Options& o = parsed.options;
+    const tovimo::app::Options& o = parsed.options;
     if (o.headless && o.script.empty()) return quit(2, "--headless needs --script FILE");
     const std::string host = !o.host.empty() ? o.host : (o.headless ? "scripted" : "desktop");
     if (o.headless || !o.trace.empty()) {
@@ -232,12 +233,12 @@ int main(int argc, char** argv) {
     }
     engine::installPlatform(gPlatform.get());
     if (familyHost) startFamilyCards(!o.script.empty());
-    const bool debugLog = tovimo::shell::debugLogToStderr(o);
+    const bool debugLog = tovimo::app::debugLogToStderr(o);
     engine::setLogToStderr(debugLog);
     engine::setAndroidDebugLogToStderr(debugLog);
 
     // No VM loads the game here: the start-up hook runs without one.
-    engine::runStartupHook(nullptr);
+    engine::runStartupHook();
     if (!engine::startApplication()) return quit(1, "the game did not start");
     EM_ASM({
         if (Module['onGameStarted']) Module['onGameStarted']();

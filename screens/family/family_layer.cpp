@@ -11,6 +11,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/solid_rect.h"
 #include "engine/platform/keys.h"
+#include "engine/store/settings_store.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
@@ -479,6 +480,7 @@ void FamilyLayer::tick(double dt) {
         }
     }
     if (card_.kind == CardKind::None) return;
+    if (card_.kind == CardKind::Corner) noteSaveResult();
     card_.age += dt;
     int countdown = -1;
     if (card_.kind == CardKind::FullAd)
@@ -627,14 +629,27 @@ void FamilyLayer::toggle(int row) {
                          {"card", trace::str("parents_corner")},
                          {"option", trace::str(r.name)},
                          {"on", trace::boolean(on)}});
-    const bool saved = setFamilyOption(r.option, on);
-    if (!saved) {
-        trace::emit("family", {{"op", trace::str("save_failed")},
-                               {"option", trace::str(r.name)},
-                               {"on", trace::boolean(on)}});
-    }
-    saveFailed_ = !saved;
+    switched_ = row;
+    switchedOn_ = on;
+    // A new failure is said again, even while the last one is shown.
+    saveFailed_ = false;
+    setFamilyOption(r.option, on);
+    noteSaveResult();
     rebuild();
+}
+
+// The store tells whether the last save failed: at once, or a frame or so
+// later when it saves on a thread of its own.
+void FamilyLayer::noteSaveResult() {
+    const bool failed = engine::SettingsStore::instance()->lastSaveFailed();
+    if (failed == saveFailed_) return;
+    saveFailed_ = failed;
+    if (failed && switched_ >= 0) {
+        trace::emit("family", {{"op", trace::str("save_failed")},
+                               {"option", trace::str(kFamilyOptionRows[switched_].name)},
+                               {"on", trace::boolean(switchedOn_)}});
+    }
+    if (card_.kind == CardKind::Corner) rebuild();
 }
 
 void FamilyLayer::keyUp(int code) {

@@ -209,6 +209,7 @@ private:
     void passGate();
     void cancelGate(const char* why);
     void toggle(int row);
+    void noteSaveResult();
     void setCovered(bool covered);
 
     HostAbilities abilities_;
@@ -222,6 +223,9 @@ private:
     bool banner_ = false;
     bool covering_ = false;
     bool saveFailed_ = false;
+    // The switch switched last, and to what (for the failure's event).
+    int switched_ = -1;
+    bool switchedOn_ = false;
     double lockedFor_ = 0.0;
     // What the drawn card shows that changes with time (to redraw on change).
     int shownCountdown_ = -1;
