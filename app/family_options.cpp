@@ -50,7 +50,7 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     tellWatchers();
 }
 
-void switchFamilyOptions(const engine::FamilyOptions& options) {
+bool switchFamilyOptions(const engine::FamilyOptions& options) {
     const engine::FamilyOptions now = familyOptions();
     engine::SettingsStore* store = engine::SettingsStore::instance();
     bool changed = false;
@@ -61,13 +61,14 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
     }
     store->save();
     if (changed) tellWatchers();
+    return !store->lastSaveFailed();
 }
 
-void setFamilyOption(FamilyOption option, bool on) {
+bool setFamilyOption(FamilyOption option, bool on) {
     engine::FamilyOptions options = familyOptions();
     for (const FamilyOptionRow& row : kFamilyOptionRows)
         if (row.option == option) options.*row.field = on;
-    switchFamilyOptions(options);
+    return switchFamilyOptions(options);
 }
 
 int watchFamilyOptions(std::function<void(const engine::FamilyOptions&)> changed) {
