@@ -127,7 +127,8 @@
   let started = false;
   const Module = (window.Module = {
     canvas: canvas,
-    makeHost: (variant, scale, after) => window.TovimoHost.makeHost(variant, scale, after, hostEnv),
+    makeHost: (variant, scale, after, methods) =>
+      window.TovimoHost.makeHost(variant, scale, after, methods, hostEnv),
     // "Leave" in the exit dialog: a page cannot close a tab it did not
     // open; it says goodbye instead.
     onLeave: () => {
