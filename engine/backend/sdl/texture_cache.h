@@ -74,6 +74,6 @@ private:
 std::string textureCacheKey(const TextureKey& key, int pixelSize);
 
 // Starts SDL_image and SDL_ttf once per process; safe to call repeatedly.
-bool initImageAndText();
+bool initImageDecoders();
 
 }  // namespace engine::sdl
