@@ -66,6 +66,7 @@ private:
     const MixerLibrary* mix_ = nullptr;  // SDL2_mixer, opened on first use
     bool open_ = false;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;  // what music_ streams from (freed with it)
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     std::map<std::string, Mix_Chunk*> chunks_;

@@ -22,7 +22,7 @@ namespace engine::sdl {
 // clang-format off
 #define TOVIMO_MIXER_FUNCTIONS(X) \
     X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) \
-    X(Mix_LoadWAV_RW) X(Mix_LoadMUS) X(Mix_FreeChunk) X(Mix_FreeMusic) \
+    X(Mix_LoadWAV_RW) X(Mix_LoadMUS_RW) X(Mix_FreeChunk) X(Mix_FreeMusic) \
     X(Mix_PlayChannelTimed) X(Mix_PlayMusic) X(Mix_HaltChannel) X(Mix_HaltMusic) \
     X(Mix_Pause) X(Mix_Resume) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_Playing) \
     X(Mix_PlayingMusic) X(Mix_PausedMusic) X(Mix_GetChunk) X(Mix_Volume) \
@@ -30,7 +30,7 @@ namespace engine::sdl {
 
 // The functions the text measurer and the texture cache call.
 #define TOVIMO_TTF_FUNCTIONS(X) \
-    X(TTF_Init) X(TTF_WasInit) X(TTF_OpenFont) X(TTF_CloseFont) X(TTF_FontHeight) \
+    X(TTF_Init) X(TTF_WasInit) X(TTF_OpenFontRW) X(TTF_CloseFont) X(TTF_FontHeight) \
     X(TTF_SizeUTF8) X(TTF_GlyphMetrics32) X(TTF_GetFontKerningSizeGlyphs32) \
     X(TTF_RenderUTF8_Blended)
 // clang-format on

@@ -40,13 +40,16 @@ mergeInto(LibraryManager.library, {
       return NaN;
     }
   },
-  // Bits: 1 read aloud, 2 letter slots, 4 colour marks.
+  // Bits: 1 read aloud, 2 letter slots, 4 colour marks, 8 spelling help (a
+  // host that does not name spelling help gives it where it reads aloud).
   engine_web_host_family_defaults: function () {
     const host = Module['host'];
     try {
       const d = host && host.familyDefaults ? host.familyDefaults() : null;
       if (!d) return 0;
-      return (d.readAloud ? 1 : 0) | (d.letterSlots ? 2 : 0) | (d.colourMarks ? 4 : 0);
+      const spelling = 'spellingHelp' in d ? d.spellingHelp : d.readAloud;
+      return (d.readAloud ? 1 : 0) | (d.letterSlots ? 2 : 0) | (d.colourMarks ? 4 : 0) |
+          (spelling ? 8 : 0);
     } catch (e) {
       return 0;
     }
