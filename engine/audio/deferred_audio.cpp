@@ -19,8 +19,11 @@ Call markerOf(typename Call::Kind kind) {
 
 }  // namespace
 
-DeferredAudio::DeferredAudio(Opener open)
-    : thread_([this, open = std::move(open)] { deliver(open ? open() : nullptr); }) {}
+DeferredAudio::DeferredAudio(Opener open, std::function<void()> atThreadEnd)
+    : thread_([this, open = std::move(open), atThreadEnd = std::move(atThreadEnd)] {
+          deliver(open ? open() : nullptr);
+          if (atThreadEnd) atThreadEnd();
+      }) {}
 
 DeferredAudio::~DeferredAudio() {
     if (thread_.joinable()) thread_.join();

@@ -35,7 +35,9 @@ public:
     static constexpr std::size_t kPendingEffects = 8;
 
     // Starts `open` on a thread of its own.
-    explicit DeferredAudio(Opener open);
+    // `atThreadEnd`, when set, runs last on the opening thread, after the
+    // kept calls were handed on (a backend's per-thread clean-up).
+    explicit DeferredAudio(Opener open, std::function<void()> atThreadEnd = {});
     ~DeferredAudio() override;
     DeferredAudio(const DeferredAudio&) = delete;
     DeferredAudio& operator=(const DeferredAudio&) = delete;

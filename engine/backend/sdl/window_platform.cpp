@@ -1,6 +1,8 @@
 // Scripted input pushed onto the window's event queue.
 #include "engine/backend/sdl/window_platform.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <utility>
 
@@ -45,7 +47,9 @@ std::unique_ptr<AudioBackend> WindowPlatform::openAudio() {
 #ifdef __EMSCRIPTEN__
     return open();
 #else
-    return std::make_unique<DeferredAudio>(open);
+    // SDL keeps per-thread data (its error text) for a thread it did not
+    // start until that thread lets go of it.
+    return std::make_unique<DeferredAudio>(open, [] { SDL_TLSCleanup(); });
 #endif
 }
 
