@@ -30,7 +30,7 @@
 //            main screen it asks to leave ("Stay" by finger), and the page
 //            is never left.
 // Where a design point is drawn is worked out here from the canvas's size.
-// Usage: tests/web/touch.js [--site DIR]; one line per check, exit 1 when
+// Usage: tests/web/touch.js [--site DIR] [--shots DIR]; one line per check, exit 1 when
 // any failed.
 'use strict';
 const fs = require('fs');
@@ -47,14 +47,19 @@ const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swift
   '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
 
 let site = path.join(repo, 'build-web', 'site');
+// --shots DIR: also keeps what the fingers saw at the tablet's, the
+// sideways phone's and the upright phone's shape at ratio 2.
+let shotsDir = null;
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; ++i) {
   if (argv[i] === '--site') site = argv[++i];
+  else if (argv[i] === '--shots') shotsDir = argv[++i];
   else {
-    console.error("touch: unknown option '" + argv[i] + "' (--site DIR)");
+    console.error("touch: unknown option '" + argv[i] + "' (--site DIR, --shots DIR)");
     process.exit(2);
   }
 }
+const SHOT_SHAPES = ['1280x800', '844x390', '390x844'];
 
 const SHAPES = [[1024, 768], [1280, 800], [1180, 820], [844, 390], [390, 844]];
 const RATIOS = [1, 2, 3];
@@ -241,6 +246,16 @@ async function main() {
       await page.evaluate(() => window.Module._tovimo_web_family_open_corner());
       await cards.frames(page);
     };
+    // A shot of the page as it is, at the shapes kept with --shots.
+    const keepShot = async (what) => {
+      const shape = metrics.w + 'x' + metrics.h;
+      if (!shotsDir || metrics.ratio !== 2 || !SHOT_SHAPES.includes(shape)) return;
+      fs.mkdirSync(shotsDir, {recursive: true});
+      // Through the session that set the shape, so the shot has it too.
+      const {data} = await cdp.send('Page.captureScreenshot', {format: 'png'});
+      fs.writeFileSync(path.join(shotsDir, 'touch-' + what + '-' + shape + '@2.png'),
+        Buffer.from(data, 'base64'));
+    };
     const inBox = ([x, y], [bx, by, bw, bh]) => x >= bx && x <= bx + bw && y >= by && y <= by + bh;
 
     // Every key of `targets` at every shape and ratio; `sounds(i, file)`
@@ -257,6 +272,7 @@ async function main() {
         for (const ratio of RATIOS) {
           await setShape(w, h, ratio);
           const keys = await boxesOf(targets);
+          await keepShot(name);
           // A page with a finger for a pointer counts as a phone or tablet
           // screen, where the game draws every target 112 points or more.
           for (const [i, [, , bw, bh]] of keys.entries()) {
@@ -354,6 +370,7 @@ async function main() {
     // portrait too) ---
     const turnShown = async (w, h) => {
       await setShape(w, h, 2);
+      await keepShot('turn');
       return page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
     };
     const upright = await turnShown(390, 844);
@@ -469,11 +486,13 @@ async function main() {
     await setShape(844, 390, 2);
     try {
       await openCorner();
+      await keepShot('gate');
       for (const d of String(await gateAnswer())) await tapButton(d);
       await tapButton('erase');
       for (const d of String(await gateAnswer())) await tapButton(d);
       await tapButton('ok');
       if ((await cardKind()) !== 'parents_corner') cardProblems.push('the gate did not pass at 844x390');
+      await keepShot('corner');
       await tapButton('done');
       if ((await cardKind()) !== 'none') cardProblems.push('Done did nothing at 844x390');
     } catch (e) {
