@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kReadAloud = "family_read_aloud";
 constexpr const char* kLetterSlots = "family_letter_slots";
 constexpr const char* kColourMarks = "family_colour_marks";
+constexpr const char* kAdaptive = "family_adaptive";
 
 // The stored choice of `key`, or `fallback` when there is none (any value
 // other than 0 or 1 counts as none).
@@ -41,7 +42,7 @@ void tellWatchers() {
 engine::FamilyOptions familyOptions() {
     const engine::FamilyOptions defaults = gameHost().familyDefaults();
     return {stored(kReadAloud, defaults.readAloud), stored(kLetterSlots, defaults.letterSlots),
-            stored(kColourMarks, defaults.colourMarks)};
+            stored(kColourMarks, defaults.colourMarks), stored(kAdaptive, defaults.adaptive)};
 }
 
 void setFamilyOptions(const engine::FamilyOptions& options) {
@@ -49,6 +50,7 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     store->setIntegerForKey(kReadAloud, options.readAloud ? 1 : 0);
     store->setIntegerForKey(kLetterSlots, options.letterSlots ? 1 : 0);
     store->setIntegerForKey(kColourMarks, options.colourMarks ? 1 : 0);
+    store->setIntegerForKey(kAdaptive, options.adaptive ? 1 : 0);
     store->flush();
     tellWatchers();
 }
@@ -65,6 +67,7 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
     write(kReadAloud, now.readAloud, options.readAloud);
     write(kLetterSlots, now.letterSlots, options.letterSlots);
     write(kColourMarks, now.colourMarks, options.colourMarks);
+    write(kAdaptive, now.adaptive, options.adaptive);
     store->flush();
     if (changed) tellWatchers();
 }
@@ -74,6 +77,7 @@ void setFamilyOption(FamilyOption option, bool on) {
     if (option == FamilyOption::ReadAloud) options.readAloud = on;
     if (option == FamilyOption::LetterSlots) options.letterSlots = on;
     if (option == FamilyOption::ColourMarks) options.colourMarks = on;
+    if (option == FamilyOption::Adaptive) options.adaptive = on;
     switchFamilyOptions(options);
 }
 

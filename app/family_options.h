@@ -1,7 +1,8 @@
 // app/family_options.h - the family's choices for a child who cannot read yet.
 //
 // Kept in the settings store, one key each, 1 for on and 0 for off:
-// "family_read_aloud", "family_letter_slots" and "family_colour_marks". A key
+// "family_read_aloud", "family_letter_slots", "family_colour_marks" and
+// "family_adaptive" (adaptive practice, app/learning_record.h). A key
 // that was never written takes the host's default (engine::Host::
 // familyDefaults), so the phone's host, which has none, plays exactly as
 // before, and a family host can start with the helps on.
@@ -15,12 +16,12 @@
 
 #include "engine/host/host.h"
 
-enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks };
+enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks, Adaptive };
 
 // The options in force now: the stored choice where there is one, else the
 // host's default.
 engine::FamilyOptions familyOptions();
-// Stores all three choices and flushes the store.
+// Stores all the choices and flushes the store.
 void setFamilyOptions(const engine::FamilyOptions& options);
 // Stores the choices that differ from the ones in force (their keys alone)
 // and flushes the store (also when none differs: a save that failed for

@@ -40,6 +40,7 @@ struct FamilyOptions {
     bool readAloud = false;    // every new question's word is spoken when it appears
     bool letterSlots = false;  // word spelling outlines each empty slot
     bool colourMarks = false;  // each paint button carries a mark for its colour
+    bool adaptive = false;     // the quizzes pick what the child is learning (spaced)
 };
 
 class Host {
