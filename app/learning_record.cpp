@@ -296,11 +296,18 @@ std::array<int, kDaysKept> minutesByDay() {
 
 void clearLearningRecord() {
     engine::SettingsStore* store = engine::SettingsStore::instance();
+    // Only the keys that hold something: a key written here counts as
+    // changed for every other game, which then keeps this value over its own.
+    const auto clear = [store](const std::string& key) {
+        constexpr int kAbsent = -1;
+        if (store->getIntegerForKey(key, kAbsent) != kAbsent ||
+            store->getIntegerForKey(key, 0) != 0)
+            store->setIntegerForKey(key, 0);
+    };
     for (Activity activity : kActivities) {
-        for (int i = 0; i < itemCount(activity); ++i)
-            store->setIntegerForKey(itemKey(activity, i), 0);
+        for (int i = 0; i < itemCount(activity); ++i) clear(itemKey(activity, i));
     }
-    for (int slot = 0; slot < kDaysKept; ++slot) store->setIntegerForKey(dayKey(slot), 0);
+    for (int slot = 0; slot < kDaysKept; ++slot) clear(dayKey(slot));
     level_unlock::lockLevels(*store);
     store->flush();
     resetSession();

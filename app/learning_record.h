@@ -26,7 +26,10 @@
 // item or day is ever lost; when both answer the same item (or play on the
 // same day) between two flushes, one of the two answers of that item (one of
 // the two day totals) stays: the child is one child, so the overlap is small
-// and the record stays whole.
+// and the record stays whole. Start over writes only the keys that hold
+// something; an answer that another running game gives to such an item
+// before it has seen the Start over is dropped (that game then reads the
+// cleared record), an answer to any other item is kept.
 //
 // Bounded: 82 item keys (26 letters, 10 numbers, 26 words, 10 colours, 10
 // counts) and 14 day keys, under 5 KiB of store file, whatever the child
