@@ -141,15 +141,16 @@ engine::Node* create(Size size, const std::vector<learning::ActivityProgress>& r
     const float side = step * 0.88f;
     float rowTop = gridTop;
     for (const learning::ActivityProgress& one : record) {
-        const int own = rowsOf(one);
+        const auto own = static_cast<float>(rowsOf(one));
         label(picture, title(one.activity), std::min(side * 0.45f, nameWidth * 0.2f),
               {margin, rowTop - own * rowHeight / 2.0f}, {0.0f, 0.5f});
         for (int i = 0; i < static_cast<int>(one.items.size()); ++i) {
             engine::Node* t =
                 tile(one.items[static_cast<std::size_t>(i)], itemLabel(one.activity, i), side);
             if (!t) continue;
-            const int row = i / kTilesPerRow;
-            const int column = i % kTilesPerRow;
+            const int whole = i / kTilesPerRow;  // the row of the tile, from the top
+            const auto row = static_cast<float>(whole);
+            const auto column = static_cast<float>(i % kTilesPerRow);
             t->setPosition(gridLeft + column * step,
                            rowTop - (row + 1) * rowHeight + (rowHeight - side) / 2.0f);
             t->setTag(kTileTag + static_cast<int>(one.activity) * 100 + i);
@@ -172,7 +173,7 @@ engine::Node* create(Size size, const std::vector<learning::ActivityProgress>& r
         const bool today = d == learning::kDaysKept - 1;
         Box* bar = Box::create({dayStep * 0.7f, height}, today ? kTodayBar : kBar);
         if (!bar) continue;
-        const float x = gridLeft + d * dayStep + dayStep * 0.15f;
+        const float x = gridLeft + static_cast<float>(d) * dayStep + dayStep * 0.15f;
         bar->setPosition(x, barBottom);
         bar->setTag(kDayTag + d);
         picture->addChild(bar, 1);

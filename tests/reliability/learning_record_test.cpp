@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/level_unlock.h"
+#include "engine/director/director.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/log.h"
 #include "tests/reliability/bad_input_support.h"
@@ -248,6 +249,31 @@ TEST_F(LearningRecordStore, AKilledWriterLeavesAWholeRecord) {
         EXPECT_GE(after - before, saved);
         EXPECT_LE(after - before, saved + 1);
     }
+}
+
+// The record's bound: every item asked the most and every day played all
+// day still makes a small store file, far inside the store's limit.
+TEST_F(LearningRecordStore, AFullRecordStaysUnderFiveKiB) {
+    reopen(dir_);
+    // Days late in the day field's range, so that every value has its most
+    // digits.
+    learning::setDayClock([] { return 16000; });
+    for (const Activity activity : learning::kActivities) {
+        for (int item = 0; item < learning::itemCount(activity); ++item)
+            answer(activity, item, true);
+    }
+    for (int k = 0; k < 130; ++k) answer(Activity::Letters, 25, true);
+    for (int day = 1; day <= learning::kDaysKept; ++day) {
+        learning::setDayClock([day] { return 16000 + day; });
+        engine::Director::instance().stepFrame(50.0);
+        answer(Activity::Counts, 0, true);
+    }
+    const std::string text = readBytes(dir_ + "/settings.xml");
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(engine::SettingsStore::parse(text, onDisk));
+    EXPECT_EQ(onDisk.size(), 82u + learning::kDaysKept);
+    EXPECT_LT(text.size(), 5u * 1024);
+    EXPECT_EQ(learning::item(Activity::Letters, 25).asked, 127) << "the count stops";
 }
 
 // The unlock counts up: even and 2 or more is open.
