@@ -43,8 +43,9 @@
 // 2^s questions later, so a known item comes back less and less often and
 // a missed one soon.
 //
-// A stored value that cannot be a record (negative, or a strength, day or
-// count out of range) gets one log line and reads as never asked.
+// A stored value that cannot be a record (negative, or without a day or a
+// count, or with a day past the field's range) gets one log line and reads
+// as never asked; the item's next answer writes a fresh value over it.
 #pragma once
 
 #include <array>
