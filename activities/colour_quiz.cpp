@@ -22,6 +22,8 @@ constexpr Vec2 kFamilyButtonPositions[Phase_8::kButtonCount] = {
     {198, 197}, {362, 197}, {519, 195}, {682, 197}, {831, 199},
 };
 constexpr float kButtonScale = 0.9f;
+// The large-target buttons: two rows of five.
+constexpr play_area::KeyGrid kLargeGrid{{5, 5, 0, 0}, {160.0f, 112.0f}};
 constexpr Vec2 kPicturePosition{520, 588};
 
 // The mark of button b's colour, a white symbol with a dark outline drawn
@@ -77,7 +79,12 @@ void Phase_8::buildContent() {
     for (int k = 0; k < kButtonCount; ++k) {
         colour_buttons[k] = createSprite(this, play_area::numbered(kButtonRestImage, k + 1),
                                          places[k], 0, 1.0f, 1.0f);
-        if (colour_buttons[k]) colour_buttons[k]->setScale(kButtonScale);
+        if (!colour_buttons[k]) continue;
+        colour_buttons[k]->setScale(kButtonScale);
+        if (largeTargets()) {
+            play_area::fitLargeKey(colour_buttons[k], kLargeGrid);
+            colour_buttons[k]->setPosition(play_area::largeKeyPoint(kLargeGrid, k));
+        }
     }
     if (familyOptions().colourMarks) addColourMarks();
 

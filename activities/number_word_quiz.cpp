@@ -19,6 +19,8 @@ constexpr Vec2 kKeyPositions[number_keys::kCount] = {
 // On a family host key 10 stands 4 points lower: in the first placement it
 // keeps 1 point from key 5 (the others keep 5 to 8).
 constexpr Vec2 kFamilyKeyTen{830, 206};
+// The large-target keys: two rows of five.
+constexpr play_area::KeyGrid kLargeGrid{{5, 5, 0, 0}, {160.0f, 112.0f}};
 constexpr Vec2 kKeyFirstPosition{512, 384};
 constexpr float kKeyScale = 0.95f;
 
@@ -60,6 +62,10 @@ void addKeys(engine::Node* layer, engine::Sprite* (&keys)[kRoom]) {
         keys[k]->setScale(kKeyScale);
         keys[k]->setPosition(k == 9 && play_area::familyLayout() ? kFamilyKeyTen
                                                                  : kKeyPositions[k]);
+        if (largeTargets()) {
+            play_area::fitLargeKey(keys[k], kLargeGrid);
+            keys[k]->setPosition(play_area::largeKeyPoint(kLargeGrid, k));
+        }
     }
 }
 

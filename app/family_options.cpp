@@ -51,7 +51,7 @@ void setFamilyOptions(const engine::FamilyOptions& options) {
     store->setIntegerForKey(kLetterSlots, options.letterSlots ? 1 : 0);
     store->setIntegerForKey(kColourMarks, options.colourMarks ? 1 : 0);
     store->setIntegerForKey(kAdaptive, options.adaptive ? 1 : 0);
-    store->flush();
+    store->save();
     tellWatchers();
 }
 
@@ -68,7 +68,7 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
     write(kLetterSlots, now.letterSlots, options.letterSlots);
     write(kColourMarks, now.colourMarks, options.colourMarks);
     write(kAdaptive, now.adaptive, options.adaptive);
-    store->flush();
+    store->save();
     if (changed) tellWatchers();
 }
 

@@ -240,7 +240,7 @@ void answered(Activity activity, bool right) {
     engine::SettingsStore* store = engine::SettingsStore::instance();
     store->setIntegerForKey(itemKey(activity, asked), encode(now));
     storePlay(*store);
-    store->flush();
+    store->save();
     engine::trace::emit("learn", {{"op", engine::trace::str("answered")},
                                   {"activity", engine::trace::str(name(activity))},
                                   {"item", engine::trace::num(asked)},
@@ -309,7 +309,7 @@ void clearLearningRecord() {
     }
     for (int slot = 0; slot < kDaysKept; ++slot) clear(dayKey(slot));
     level_unlock::lockLevels(*store);
-    store->flush();
+    store->save();
     resetSession();
     engine::trace::emit("learn", {{"op", engine::trace::str("cleared")}});
 }

@@ -24,7 +24,7 @@
 //     played that day; a slot holding another day is an old day.
 // Two processes merge per key, so nothing another process wrote to another
 // item or day is ever lost; when both answer the same item (or play on the
-// same day) between two flushes, one of the two answers of that item (one of
+// same day) between two saves, one of the two answers of that item (one of
 // the two day totals) stays: the child is one child, so the overlap is small
 // and the record stays whole. Start over writes only the keys that hold
 // something; an answer that another running game gives to such an item
@@ -95,7 +95,7 @@ int lastAsked(Activity activity);
 // "picked"). Starts the clock of its first answer.
 void asked(Activity activity, int item, const char* reason);
 // An answer to the question asked last: only the first one counts (strength,
-// count, day, seconds), it is stored and flushed and traced ("learn",
+// count, day, seconds), it is stored and saved and traced ("learn",
 // "answered"). Answers after the first, or without a question, do nothing.
 void answered(Activity activity, bool right);
 
@@ -115,7 +115,7 @@ std::vector<ActivityProgress> progress();
 std::array<int, kDaysKept> minutesByDay();
 
 // Start over: every item and day of the record back to never, and the
-// level unlock locked again (app/level_unlock.h); flushed and traced
+// level unlock locked again (app/level_unlock.h); saved and traced
 // ("learn", "cleared"). Done whatever the family option.
 void clearLearningRecord();
 

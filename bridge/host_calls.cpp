@@ -9,7 +9,6 @@
 
 #include "app/globals.h"
 #include "engine/host/host.h"
-#include "engine/jni/jni_host.h"
 #include "engine/system/log.h"
 
 namespace {
@@ -41,10 +40,9 @@ engine::HostAnswer callHost(const HostCall& call, long long arg = 0) {
 }  // namespace
 
 engine::Host& gameHost() {
-    // The phone's host activity, unless a desktop or web host was installed.
-    static engine::JniHost jniHost(AppActivityClassName);
-    engine::Host* installed = engine::installedHost();
-    return installed ? *installed : jniHost;
+    // The backend's host, else the phone's host activity where the library
+    // was loaded by one (app/jni_entry.cpp).
+    return engine::currentHost();
 }
 
 bool AdmobHelper::isAdShowing = true;

@@ -13,7 +13,8 @@
 #include "engine/host/host.h"
 
 // The host the game talks to: the one a desktop or web program installed
-// (engine::setHost), else the Java host activity through JNI.
+// (engine::setHost), else the Java host activity through JNI where the phone's
+// library-load hook set it (engine::currentHost).
 engine::Host& gameHost();
 
 class AdmobHelper {

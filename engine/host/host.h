@@ -59,8 +59,15 @@ public:
 
 // Installs `host` as the one the game talks to; null removes it. Not owned.
 void setHost(Host* host);
-// The installed host, or null when none is (the game then uses its default,
-// the Java host activity through JNI).
+// The installed host, or null when none is (the game then talks to the
+// fallback host).
 Host* installedHost();
+// The host the game talks to while none is installed: on the phone the Java
+// host activity, which the library-load hook sets. Null (the default): a host
+// that has no methods. Not owned.
+void setFallbackHost(Host* host);
+// The host the game talks to now: the installed one, else the fallback, else
+// one that answers every request with {ok = false}.
+Host& currentHost();
 
 }  // namespace engine

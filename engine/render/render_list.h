@@ -31,11 +31,13 @@ struct Quad {
     Vec2 uv[4];
     Color4B color;  // tint and alpha
     bool additive = false;
+    bool operator==(const Quad&) const = default;
 };
 
 struct DrawCommand {
     TextureKey texture;
     std::vector<Quad> quads;  // consecutive quads of one texture
+    bool operator==(const DrawCommand&) const = default;
 };
 
 class RenderList {
@@ -46,6 +48,8 @@ public:
     const std::vector<DrawCommand>& commands() const { return commands_; }
     std::size_t quadCount() const;
     void clear() { commands_.clear(); }
+    // Same commands, quads and corners: the two lists draw the same pixels.
+    bool operator==(const RenderList&) const = default;
 
 private:
     std::vector<DrawCommand> commands_;

@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "engine/system/atomic_file.h"
 #include "engine/system/log.h"
@@ -109,7 +110,7 @@ std::string copyAside(int dir, const std::string& folder, const std::string& tex
             error = errorText(errno);
             return {};
         }
-        bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+        bool ok = writeAll(fd, text) && atomic_file::sync(fd) == 0;
         int saved = errno;
         // A file system that stores the file when it is closed (the
         // browser's) reports its failure here.
@@ -156,12 +157,19 @@ void SettingsStore::registerKey(const std::string& key, MergeRule rule) {
     rules_[key] = rule;
 }
 
-bool SettingsStore::isOwnKey(const std::string& key) const {
-    return rules_.count(key) != 0 || written_.count(key) != 0;
+bool SettingsStore::Job::isOwnKey(const std::string& key) const {
+    return rules.count(key) != 0 || written.count(key) != 0;
 }
 
-std::optional<std::string> SettingsStore::serializeWithinLimit(
-    std::map<std::string, int>& values) const {
+SettingsStore::Job SettingsStore::ownKeys() const {
+    Job job;
+    job.rules = rules_;
+    job.written = written_;
+    return job;
+}
+
+std::optional<std::string> SettingsStore::serializeWithinLimit(std::map<std::string, int>& values,
+                                                               const Job& own) const {
     std::string text = serialize(values);
     if (text.size() <= kMaxFileSize) return text;
     // Each entry's share of the text, as serialize() writes it.
@@ -173,7 +181,7 @@ std::optional<std::string> SettingsStore::serializeWithinLimit(
     // Foreign entries go last-key first, so the choice does not depend on
     // the order they were read in.
     for (auto it = values.rbegin(); it != values.rend() && size > kMaxFileSize; ++it) {
-        if (isOwnKey(it->first)) continue;
+        if (own.isOwnKey(it->first)) continue;
         const std::size_t share = entrySize(it->first, it->second);
         size = share < size ? size - share : 0;
         dropped.push_back(it->first);
@@ -183,7 +191,7 @@ std::optional<std::string> SettingsStore::serializeWithinLimit(
     text = serialize(kept);
     // The estimate is exact for the writer's format; trim further if not.
     for (auto it = kept.rbegin(); text.size() > kMaxFileSize && it != kept.rend();) {
-        if (isOwnKey(it->first)) {
+        if (own.isOwnKey(it->first)) {
             ++it;
             continue;
         }
@@ -202,6 +210,7 @@ std::optional<std::string> SettingsStore::serializeWithinLimit(
 }
 
 void SettingsStore::openInMemory(const std::string& why) {
+    stopWriter();
     values_.clear();
     seen_.clear();
     dirty_.clear();
@@ -214,6 +223,7 @@ void SettingsStore::openInMemory(const std::string& why) {
 // Creates the folder, then loads the file under the folder's lock (a damaged
 // file may be moved aside, which must not race another process's flush).
 void SettingsStore::open(const std::string& folder) {
+    stopWriter();
     values_.clear();
     seen_.clear();
     dirty_.clear();
@@ -285,7 +295,7 @@ void SettingsStore::open(const std::string& folder) {
                 keptAside_ = f.text;
                 std::string step;
                 std::map<std::string, int> kept = parsed.values;
-                const std::optional<std::string> text = serializeWithinLimit(kept);
+                const std::optional<std::string> text = serializeWithinLimit(kept, ownKeys());
                 const bool rewritten =
                     text && replaceFile(dir, folder_, *text, f.mode, step, error);
                 if (rewritten) values_ = seen_ = kept;
@@ -303,20 +313,24 @@ void SettingsStore::open(const std::string& folder) {
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
+    std::lock_guard<std::mutex> hold(state_);
     auto it = values_.find(key);
     return it == values_.end() ? defaultValue : it->second;
 }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    values_[key] = value;
-    dirty_.insert(key);
-    written_.insert(key);
+    {
+        std::lock_guard<std::mutex> hold(state_);
+        values_[key] = value;
+        dirty_.insert(key);
+        written_.insert(key);
+    }
     trace::emit(
         "store",
         {{"op", trace::str("set")}, {"key", trace::str(key)}, {"value", trace::num(value)}});
 }
 
-bool SettingsStore::fail(const std::string& step, const std::string& reason) {
+bool SettingsStore::fail(const std::string& step, const std::string& reason, std::size_t unsaved) {
     const std::string what = path_.empty() ? std::string("the settings") : path_;
     const std::string line =
         "settings: cannot write " + what + " (" + step + ": " + reason + "); values kept in memory";
@@ -325,32 +339,110 @@ bool SettingsStore::fail(const std::string& step, const std::string& reason) {
     trace::emit("store", {{"op", trace::str("flush")},
                           {"ok", trace::boolean(false)},
                           {"error", trace::str(step + ": " + reason)}});
+    trace::emit("store", {{"op", trace::str("save_failed")},
+                          {"error", trace::str(step + ": " + reason)},
+                          {"unsaved", trace::num(static_cast<double>(unsaved))}});
+    failing_ = true;
     return false;
 }
 
-bool SettingsStore::flush() {
-    if (path_.empty()) {
-        if (!inMemoryReason_.empty()) return fail("no data folder", inMemoryReason_);
+void SettingsStore::report(const Outcome& o) {
+    if (o.notOpened) {
         log("settings: flush before the store was opened; values kept in memory only");
         trace::emit("store", {{"op", trace::str("flush")},
                               {"ok", trace::boolean(false)},
                               {"error", trace::str("not opened")}});
-        return false;
+        return;
     }
-    if (dirty_.empty()) {
+    if (!o.ok) {
+        fail(o.step, o.error, o.unsaved);
+        return;
+    }
+    trace::emit("store", {{"op", trace::str("flush")}, {"ok", trace::boolean(true)}});
+    if (failing_) {
+        failing_ = false;
+        log("settings: %s saved again", path_.c_str());
+        trace::emit("store", {{"op", trace::str("saved_again")}});
+    }
+}
+
+bool SettingsStore::lastSaveFailed() const {
+    return failing_;
+}
+
+bool SettingsStore::flush() {
+    if (background_) {
+        save();
+        waitForSaves();
+        return !failing_;
+    }
+    const Outcome o = runFlush();
+    report(o);
+    return o.ok;
+}
+
+SettingsStore::Outcome SettingsStore::runFlush() {
+    Outcome out;
+    const auto unsaved = [this] {
+        std::lock_guard<std::mutex> hold(state_);
+        return dirty_.size();
+    };
+    if (path_.empty()) {
+        out.notOpened = inMemoryReason_.empty();
+        out.step = "no data folder";
+        out.error = inMemoryReason_;
+        out.unsaved = unsaved();
+        return out;
+    }
+    Job job;
+    {
+        std::lock_guard<std::mutex> hold(state_);
         // Every change is already in the file; rewriting it from memory
         // could only undo another process's newer values.
-        trace::emit("store", {{"op", trace::str("flush")}, {"ok", trace::boolean(true)}});
-        return true;
+        if (dirty_.empty()) {
+            out.ok = true;
+            return out;
+        }
+        job.values = values_;
+        job.seen = seen_;
+        job.dirty = std::move(dirty_);
+        dirty_.clear();
+        job.keptAside = keptAside_;
+        job.rules = rules_;
+        job.written = written_;
     }
+    out.ok = writeJob(job, out.step, out.error);
+    std::lock_guard<std::mutex> hold(state_);
+    keptAside_ = job.keptAside;
+    if (out.ok) {
+        // The merged file, and what the game set while it was written
+        // (those keys go with the next save).
+        std::map<std::string, int> now = job.values;
+        for (const std::string& key : dirty_) now[key] = values_[key];
+        seen_ = std::move(job.values);
+        values_ = std::move(now);
+    } else {
+        dirty_.insert(job.dirty.begin(), job.dirty.end());
+        out.unsaved = dirty_.size();
+    }
+    return out;
+}
+
+bool SettingsStore::writeJob(Job& job, std::string& step, std::string& error) const {
     // A folder deleted while the game runs is made again.
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    if (ec) return fail("create the data folder", ec.message());
+    if (ec) {
+        step = "create the data folder";
+        error = ec.message();
+        return false;
+    }
     const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return fail("open the data folder", std::strerror(errno));
-
-    std::string step, error;
+    if (dir < 0) {
+        step = "open the data folder";
+        error = std::strerror(errno);
+        return false;
+    }
     bool ok = false;
     {
         atomic_file::FolderLock lock(dir, kLockName, kLabel);
@@ -376,7 +468,7 @@ bool SettingsStore::flush() {
             case FileRead::State::TooLarge:
             case FileRead::State::Ok: {
                 Parsed parsed;
-                if (f.state == FileRead::State::Ok) parsed = parseEntries(f.text, rules_);
+                if (f.state == FileRead::State::Ok) parsed = parseEntries(f.text, job.rules);
                 if (!parsed.document) {
                     const std::string aside = moveAside(dir, error);
                     if (aside.empty()) {
@@ -389,7 +481,7 @@ bool SettingsStore::flush() {
                 } else {
                     disk = parsed.values;
                     fileIsClean = parsed.problems.empty();
-                    if (!fileIsClean && f.text != keptAside_) {
+                    if (!fileIsClean && f.text != job.keptAside) {
                         for (const std::string& p : parsed.problems)
                             log("settings: %s: %s", path_.c_str(), p.c_str());
                         const std::string aside = copyAside(dir, folder_, f.text, error);
@@ -397,7 +489,7 @@ bool SettingsStore::flush() {
                             step = "copy the damaged file aside";
                             break;
                         }
-                        keptAside_ = f.text;
+                        job.keptAside = f.text;
                         log("settings: %s had bad entries; the original is kept as %s",
                             path_.c_str(), aside.c_str());
                     }
@@ -409,41 +501,109 @@ bool SettingsStore::flush() {
             // The file's entries, plus each key set here unless another
             // process changed it since this one last looked; a Largest key
             // takes the larger of the two.
-            std::map<std::string, int> merged = writeAllKnown ? values_ : disk;
-            for (const std::string& key : dirty_) {
+            std::map<std::string, int> merged = writeAllKnown ? job.values : disk;
+            for (const std::string& key : job.dirty) {
                 const auto onDisk = disk.find(key);
-                const auto seen = seen_.find(key);
-                const auto rule = rules_.find(key);
-                const int mine = values_[key];
-                if (rule != rules_.end() && rule->second == MergeRule::Largest) {
+                const auto seen = job.seen.find(key);
+                const auto rule = job.rules.find(key);
+                const int mine = job.values[key];
+                if (rule != job.rules.end() && rule->second == MergeRule::Largest) {
                     merged[key] = onDisk == disk.end() ? mine : std::max(mine, onDisk->second);
                     continue;
                 }
                 const bool changedElsewhere =
-                    onDisk != disk.end() && (seen == seen_.end() || seen->second != onDisk->second);
+                    onDisk != disk.end() &&
+                    (seen == job.seen.end() || seen->second != onDisk->second);
                 if (!changedElsewhere || onDisk->second == mine) merged[key] = mine;
             }
             const bool unchanged = fileIsClean && merged == disk;
             if (unchanged) {
                 ok = true;
-            } else if (const std::optional<std::string> text = serializeWithinLimit(merged)) {
+            } else if (const std::optional<std::string> text = serializeWithinLimit(merged, job)) {
                 ok = replaceFile(dir, folder_, *text, f.mode, step, error);
             } else {
                 step = "write";
                 error = "the game's own entries alone are larger than " +
                         std::to_string(kMaxFileSize) + " bytes";
             }
-            if (ok) {
-                values_ = merged;
-                seen_ = std::move(merged);
-                dirty_.clear();
-            }
+            if (ok) job.values = std::move(merged);
         }
     }
     ::close(dir);
-    if (!ok) return fail(step, error);
-    trace::emit("store", {{"op", trace::str("flush")}, {"ok", trace::boolean(true)}});
-    return true;
+    return ok;
+}
+
+void SettingsStore::save() {
+    if (!background_) {
+        flush();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(queue_);
+        ++asked_;
+    }
+    wake_.notify_one();
+    poll();
+}
+
+void SettingsStore::startWriter() {
+    if (background_) return;
+    {
+        std::lock_guard<std::mutex> hold(queue_);
+        stopping_ = false;
+    }
+    background_ = true;
+    writer_ = std::thread([this] { writerLoop(); });
+}
+
+void SettingsStore::writerLoop() {
+    std::unique_lock<std::mutex> hold(queue_);
+    for (;;) {
+        wake_.wait(hold, [this] { return asked_ > done_ || stopping_; });
+        if (asked_ == done_) return;  // stopping, nothing left
+        // Saves asked for while this one runs go together in the next.
+        const std::uint64_t upTo = asked_;
+        hold.unlock();
+        Outcome o = runFlush();
+        hold.lock();
+        results_.push_back(std::move(o));
+        done_ = upTo;
+        finished_.notify_all();
+    }
+}
+
+void SettingsStore::waitForSaves() {
+    if (background_) {
+        std::unique_lock<std::mutex> hold(queue_);
+        const std::uint64_t upTo = asked_;
+        finished_.wait(hold, [&] { return done_ >= upTo; });
+    }
+    poll();
+}
+
+void SettingsStore::poll() {
+    std::vector<Outcome> told;
+    {
+        std::lock_guard<std::mutex> hold(queue_);
+        told.swap(results_);
+    }
+    for (const Outcome& o : told) report(o);
+}
+
+void SettingsStore::stopWriter() {
+    if (!background_) return;
+    {
+        std::lock_guard<std::mutex> hold(queue_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+    background_ = false;
+    poll();
+}
+
+SettingsStore::~SettingsStore() {
+    stopWriter();
 }
 
 namespace {
@@ -645,6 +805,8 @@ std::string SettingsStore::serialize(const std::map<std::string, int>& values) {
 }
 
 void SettingsStore::reset() {
+    stopWriter();
+    failing_ = false;
     folder_.clear();
     path_.clear();
     values_.clear();

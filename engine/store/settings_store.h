@@ -51,18 +51,39 @@
 // - a leftover temporary file is removed only when it is a regular file of
 //   this user with the store's temporary name, found while holding the lock.
 //
+// Saving off the frame: save() is the game's call. Until startWriter() it
+// is flush(). After it, save() only asks, and a thread of the store's own
+// does the flush (the lock, the merge, the writes and their fsyncs), so a
+// slow disk never holds the frame; keys set meanwhile stay in memory and go
+// with the next save. A save is done when its file is renamed into place
+// and the folder synced; waitForSaves() returns once every save asked for
+// so far is done or has failed, and the quit paths call it, so nothing
+// asked for is lost at exit. What a background save did (its trace event,
+// its failure line) is told on the game's thread, by poll() (once a frame),
+// save() and waitForSaves().
+//
+// Failures told: every failed flush is a "flush" trace event with ok false,
+// a "save_failed" event (the error and how many changes are kept in memory
+// only) and a line to the failure sink; the first flush that succeeds after
+// failures is a "saved_again" event. The failure is retried at the next
+// save.
+//
 // File: "settings.xml" in the data folder, an XML document
 //   <settings><int key="temp" value="1"/>...</settings>
 // Values are decimal integers in int range, with an optional minus sign:
 // exactly what the writer has always written.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -70,6 +91,7 @@ namespace engine {
 class SettingsStore {
 public:
     static SettingsStore* instance();
+    ~SettingsStore();
 
     // The largest store file that is read or written; the real one is under
     // 1 KiB.
@@ -100,6 +122,21 @@ public:
     // and the next flush tries again.
     bool flush();
 
+    // The game's save: flush() now, or, once startWriter() ran, on the
+    // store's own thread (see above). Never waits for the disk then.
+    void save();
+    // From now on save() runs on a thread of the store's own. Call it after
+    // open(); reset() and the destructor stop it again (after the last save).
+    void startWriter();
+    // Waits until every save asked for so far has finished (done or failed)
+    // and tells their results. At once when there is no writer.
+    void waitForSaves();
+    // Tells what the writer's finished saves did (trace events, failure
+    // lines), on the calling thread: the game's, once a frame.
+    void poll();
+    // True while the last flush failed (the changes since are kept in memory).
+    bool lastSaveFailed() const;
+
     // Where a failed flush is reported besides the log (e.g. standard error
     // in a window, where the log is not shown). Empty: the log only.
     void setFailureSink(std::function<void(const std::string&)> sink);
@@ -125,12 +162,38 @@ public:
     void reset();
 
 private:
-    bool fail(const std::string& step, const std::string& reason);
-    bool isOwnKey(const std::string& key) const;
+    // What one flush works on: a copy of the store taken when it starts, so
+    // that the game may read and set keys while the writer writes.
+    struct Job {
+        std::map<std::string, int> values;
+        std::map<std::string, int> seen;
+        std::set<std::string> dirty;
+        std::string keptAside;
+        Rules rules;
+        std::set<std::string> written;
+        bool isOwnKey(const std::string& key) const;
+    };
+    // How a flush ended.
+    struct Outcome {
+        bool ok = false;
+        bool notOpened = false;
+        std::string step, error;
+        std::size_t unsaved = 0;  // changes kept in memory only after a failure
+    };
+    Outcome runFlush();
+    // The read, merge and write under the folder's lock; fills job.values
+    // with the merged entries when it wrote (or found nothing to write).
+    bool writeJob(Job& job, std::string& step, std::string& error) const;
+    void report(const Outcome& outcome);
+    void writerLoop();
+    void stopWriter();
+    bool fail(const std::string& step, const std::string& reason, std::size_t unsaved);
     // `values` serialized, without foreign entries as far as needed to stay
     // within kMaxFileSize (each one dropped is logged and erased from
     // `values`); nullopt when even the game's own entries do not fit.
-    std::optional<std::string> serializeWithinLimit(std::map<std::string, int>& values) const;
+    std::optional<std::string> serializeWithinLimit(std::map<std::string, int>& values,
+                                                    const Job& own) const;
+    Job ownKeys() const;
 
     std::string folder_;
     std::string path_;
@@ -147,6 +210,21 @@ private:
     // Why there is no file (openInMemory), or empty.
     std::string inMemoryReason_;
     std::function<void(const std::string&)> failureSink_;
+    bool failing_ = false;
+
+    // Guards the maps above while a writer runs (held only to copy them or
+    // to take a flush's result in, never across a file call).
+    mutable std::mutex state_;
+    // The writer: saves asked for and finished (counted), results to tell.
+    std::thread writer_;
+    std::mutex queue_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::uint64_t asked_ = 0;
+    std::uint64_t done_ = 0;
+    bool stopping_ = false;
+    bool background_ = false;
+    std::vector<Outcome> results_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,9 @@ namespace engine::atomic_file {
 namespace {
 
 constexpr std::size_t kTempRandomChars = 6;
+
+// What sync() calls; the writer thread reads it while the game runs.
+std::atomic<SyncFunction> syncFunction{nullptr};
 
 // Reads until `size` bytes are in or the file ends; -1 on an error.
 ssize_t readFull(int fd, char* buf, std::size_t size) {
@@ -62,6 +66,15 @@ bool sameBytes(int a, int b) {
 }
 
 }  // namespace
+
+int sync(int fd) {
+    const SyncFunction f = syncFunction.load(std::memory_order_acquire);
+    return f ? f(fd) : ::fsync(fd);
+}
+
+void setSync(SyncFunction f) {
+    syncFunction.store(f, std::memory_order_release);
+}
 
 std::string errorText(int e) {
     return std::strerror(e);
@@ -172,14 +185,14 @@ bool replace(int dir, const std::string& folder, const char* target, std::string
         ::unlinkat(dir, tempName.c_str(), 0);
         return false;
     };
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || sync(fd) != 0) {
         const int e = errno;
         ::close(fd);
         return failed("write", e);
     }
     if (::close(fd) != 0) return failed("close", errno);
     if (::renameat(dir, tempName.c_str(), dir, target) != 0) return failed("rename", errno);
-    ::fsync(dir);  // the rename is durable once the folder is synced
+    sync(dir);  // the rename is durable once the folder is synced
     return true;
 }
 
@@ -247,7 +260,7 @@ int copyNoReplace(int dir, const char* from, const char* to) {
         if (!writeAll(out, std::string_view(buf.data(), static_cast<std::size_t>(n))))
             return undo(errno, out);
     }
-    if (::fsync(out) != 0) return undo(errno, out);
+    if (sync(out) != 0) return undo(errno, out);
     // A file system that stores the file when it is closed (the browser's)
     // reports its failure here.
     if (::close(out) != 0) return undo(errno, -1);
@@ -264,7 +277,7 @@ int copyNoReplace(int dir, const char* from, const char* to) {
     if (::fstatat(dir, from, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return EBUSY;
     if (::unlinkat(dir, from, 0) != 0) return errno;
-    ::fsync(dir);
+    sync(dir);
     return 0;
 }
 
@@ -276,7 +289,7 @@ int moveNoReplace(int dir, const char* from, const char* to) {
     // A file system without no-replace renames: link, then unlink.
     if (::linkat(dir, from, dir, to, 0) == 0) {
         ::unlinkat(dir, from, 0);
-        ::fsync(dir);
+        sync(dir);
         return 0;
     }
     // Nor hard links (EMLINK is the browser's answer; EPERM that of file

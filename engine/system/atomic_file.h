@@ -45,6 +45,15 @@ const char* kindOf(mode_t mode);
 // Writes all of `data`, retrying after EINTR and short writes.
 bool writeAll(int fd, std::string_view data);
 
+// Makes a file or folder durable: fsync(), or what setSync() put in its
+// place. Every write of this file layer (and of the settings store) syncs
+// through it.
+int sync(int fd);
+// Replaces fsync() for every later sync() (tests: a slow or failing disk);
+// nullptr restores fsync(). Call it while no save is running.
+using SyncFunction = int (*)(int fd);
+void setSync(SyncFunction f);
+
 // A file as found in the folder.
 struct ReadResult {
     enum class State { Missing, Ok, Unreadable, NotRegular, TooLarge } state = State::Missing;

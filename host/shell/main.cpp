@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/options.h"
 #include "engine/app/application.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/image_prefetch.h"
@@ -35,7 +36,6 @@
 #include "engine/trace/trace.h"
 #include "host/shell/jvm.h"
 #include "host/shell/native_host.h"
-#include "host/shell/options.h"
 #include "host/shell/window_mode.h"
 
 #ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
@@ -48,7 +48,7 @@ extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 
-using tovimo::shell::Options;
+using tovimo::app::Options;
 
 // Prints one line and leaves with `code`, the trace flushed.
 // Lets a VM that is still being created finish first (see WindowedStart).
@@ -56,6 +56,8 @@ void abandonPendingStart();
 
 [[noreturn]] void quit(int code, const std::string& message = {}) {
     abandonPendingStart();
+    // A save still being written is finished (and its failure told) first.
+    engine::SettingsStore::instance()->waitForSaves();
     if (!message.empty()) std::fprintf(stderr, "tovimo: %s\n", message.c_str());
     engine::trace::close();
     // A trace that could not be written (said on standard error when it
@@ -97,8 +99,8 @@ std::string assetsFolder(const Options& o) {
 
 // What --help may promise here: the Java test hosts only where their jars
 // are, and the headless contract where it is installed.
-tovimo::shell::HelpContext helpContext() {
-    tovimo::shell::HelpContext context;
+tovimo::app::HelpContext helpContext() {
+    tovimo::app::HelpContext context;
     std::string error;
     context.testHosts = !tovimo::shell::hostClassPath("scripted", error).empty();
 #ifdef TOVIMO_INSTALLED_DOCS
@@ -149,7 +151,7 @@ HostVm createHostVm(const Options& o, const std::string& host) {
 // it) or without a host calls the start-up hook directly.
 void startHost(const std::string& host, const HostVm& created) {
     if (host == "none" || isNativeHost(host)) {
-        engine::runStartupHook(nullptr);
+        engine::runStartupHook();
         return;
     }
     if (!created.vm) quit(1, created.error);
@@ -252,13 +254,13 @@ int main(int argc, char** argv) {
     // Image decodes and other large buffers get pages of their own, which go
     // back to the system when freed instead of staying in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
+    const tovimo::app::ParseResult parsed = tovimo::app::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(tovimo::shell::helpText(helpContext()).c_str(), stdout);
+        std::fputs(tovimo::app::helpText(helpContext()).c_str(), stdout);
         return 0;
     }
     if (parsed.version) {
-        std::fputs(tovimo::shell::versionText().c_str(), stdout);
+        std::fputs(tovimo::app::versionText().c_str(), stdout);
         return 0;
     }
     if (parsed.error) quit(2, *parsed.error);
@@ -309,6 +311,10 @@ int main(int argc, char** argv) {
     // fonts' real metrics, headless too), its sound, its screen and the
     // settings folder are there for the first scene.
     const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
+    engine::ScreenSize screen;
+    screen.diagonalInches = static_cast<float>(o.screenInches);
+    screen.millimetres = {static_cast<float>(o.screenMmWidth),
+                          static_cast<float>(o.screenMmHeight)};
     // The desktop's own host comes with the platform (main never returns, so
     // it lives as long as the game).
     std::unique_ptr<tovimo::shell::NativeHost> native;
@@ -322,13 +328,14 @@ int main(int argc, char** argv) {
         parts.shooter = std::make_unique<engine::sdl::OffscreenShot>();
         parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
         parts.viewSize = frame;
+        parts.screen = screen;
         parts.settingsFolder = settings;
         parts.host = native.get();
         headless = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
         engine::installPlatform(headless.get());
     } else {
         windowPlatform = std::make_unique<engine::sdl::WindowPlatform>(
-            engine::sdl::WindowPlatform::Parts{settings, frame, true, native.get()});
+            engine::sdl::WindowPlatform::Parts{settings, frame, true, native.get(), screen});
         engine::installPlatform(windowPlatform.get());
     }
     // A failed save is said on standard error, in a window and headless.
@@ -337,7 +344,7 @@ int main(int argc, char** argv) {
     // unlock poll, the scale poll), which would bury the terminal: it goes to
     // the trace, and to standard error only when asked. Script errors and
     // failures are printed on their own, whatever this says.
-    const bool debugLog = tovimo::shell::debugLogToStderr(o);
+    const bool debugLog = tovimo::app::debugLogToStderr(o);
     engine::setLogToStderr(debugLog);
     engine::setAndroidDebugLogToStderr(debugLog);
 

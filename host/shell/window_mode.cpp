@@ -150,7 +150,11 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
     hooks.afterEvent = [&desktop] {
         if (desktop) desktop->setHandlingUserInput(false);
     };
+    // Saves run on the store's own thread while the window is open: a slow
+    // disk never holds a frame. What they did is told once a frame.
+    engine::SettingsStore::instance()->startWriter();
     hooks.beforeFrame = [&](double dt) {
+        engine::SettingsStore::instance()->poll();
         if (desktop) desktop->update(dt);
         // The script has ended: the window closes.
         if (driver && !driver->beforeFrame()) window->requestQuit();
@@ -166,9 +170,11 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
     const int code = driver && !driver->shotsOk() ? 1 : 0;
 
     // Closing the window quits cleanly: sound stops. Every setting was
-    // flushed when it was written; this flush merges whatever is left, so it
-    // cannot undo what another process saved meanwhile.
-    engine::SettingsStore::instance()->flush();
+    // saved when it was written; this save merges whatever is left, so it
+    // cannot undo what another process saved meanwhile, and the window
+    // closes once it and every save before it are done.
+    engine::SettingsStore::instance()->save();
+    engine::SettingsStore::instance()->waitForSaves();
     engine::installPlatform(nullptr);
     desktop.reset();
     driver.reset();

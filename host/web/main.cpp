@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/family_options.h"
+#include "app/options.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/web/js_host.h"
@@ -28,7 +29,6 @@
 #include "engine/system/phone_log.h"
 #include "engine/system/random.h"
 #include "engine/trace/trace.h"
-#include "host/shell/options.h"
 
 extern "C" {
 // The parents' corner of the page's host reads and switches the family
@@ -109,19 +109,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_set_covered(int covered) {
 }
 
 int main(int argc, char** argv) {
-    const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
+    const tovimo::app::ParseResult parsed = tovimo::app::parseOptions(argc, argv);
     if (parsed.help) {
-        std::fputs(tovimo::shell::helpText().c_str(), stdout);
+        std::fputs(tovimo::app::helpText().c_str(), stdout);
         finish(0);
         return 0;
     }
     if (parsed.version) {
-        std::fputs(tovimo::shell::versionText().c_str(), stdout);
+        std::fputs(tovimo::app::versionText().c_str(), stdout);
         finish(0);
         return 0;
     }
     if (parsed.error) return quit(2, *parsed.error);
-    const tovimo::shell::Options& o = parsed.options;
+    const tovimo::app::Options& o = parsed.options;
     if (o.headless && o.script.empty()) return quit(2, "--headless needs --script FILE");
     const std::string host = !o.host.empty() ? o.host : (o.headless ? "scripted" : "desktop");
     if (o.headless || !o.trace.empty()) {
@@ -166,12 +166,12 @@ int main(int argc, char** argv) {
         return quit(1, "cannot open the canvas");
     }
     engine::installPlatform(gPlatform.get());
-    const bool debugLog = tovimo::shell::debugLogToStderr(o);
+    const bool debugLog = tovimo::app::debugLogToStderr(o);
     engine::setLogToStderr(debugLog);
     engine::setAndroidDebugLogToStderr(debugLog);
 
     // No VM loads the game here: the start-up hook runs without one.
-    engine::runStartupHook(nullptr);
+    engine::runStartupHook();
     if (!engine::startApplication()) return quit(1, "the game did not start");
     EM_ASM({
         if (Module['onGameStarted']) Module['onGameStarted']();

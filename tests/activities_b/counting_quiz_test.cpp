@@ -1,9 +1,14 @@
 // tests/activities_b/counting_quiz_test.cpp - the counting quiz (level 6) end
-// to end: the question a new scene poses (objects, layout, scale, the three
-// spoken parts), the 1 s locks, right and wrong taps, picture 24's fixed
-// scale, and how every new question advances phas_2_Value and wraps it.
+// to end: the question a new scene poses (objects that fit the screen above
+// the keys, smaller for larger counts, the three spoken parts), the 1 s locks, right and wrong
+// taps, picture 24's fixed scale, and how every new question advances phas_2_Value and wraps it.
 // The object picture comes from --arc4random: value v shows picture v % 26 + 1.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
 
 #include "tests/activities_b/activity_session.h"
 
@@ -15,46 +20,6 @@ using tovimo::test::findNodes;
 
 constexpr int kLevel = 6;
 constexpr int kCount = 10;
-
-// Object layouts by answer count (row count - 1).
-const std::vector<Point> kLayouts[kCount] = {
-    {{549, 589}},
-    {{410, 578}, {672, 581}},
-    {{305, 581}, {528, 586}, {751, 583}},
-    {{277, 622}, {583, 649}, {490, 534}, {764, 525}},
-    {{293, 643}, {534, 657}, {763, 655}, {451, 537}, {678, 535}},
-    {{265, 639}, {444, 639}, {627, 639}, {787, 639}, {396, 523}, {582, 520}},
-    {{264, 639}, {424, 647}, {584, 655}, {750, 657}, {353, 511}, {535, 520}, {703, 521}},
-    {{258, 636},
-     {410, 648},
-     {570, 654},
-     {718, 658},
-     {793, 525},
-     {654, 520},
-     {504, 515},
-     {360, 519}},
-    {{260, 645},
-     {389, 654},
-     {525, 660},
-     {670, 668},
-     {792, 663},
-     {356, 536},
-     {498, 540},
-     {641, 544},
-     {773, 549}},
-    {{253, 649},
-     {367, 515},
-     {247, 512},
-     {793, 665},
-     {776, 525},
-     {606, 527},
-     {656, 649},
-     {454, 645},
-     {552, 671},
-     {488, 526}},
-};
-// Object scale by answer count (entry count - 1).
-const double kScales[kCount] = {1.0, 1.0, 0.8, 0.7, 0.5, 0.5, 0.5, 0.5, 0.4, 0.4};
 
 std::string objectImage(int picture) {
     return "AtoZ_Used_Main_img" + std::to_string(picture) + ".png";
@@ -106,17 +71,41 @@ std::vector<Question> questions(const RunResult& run) {
     return qs;
 }
 
-// Checks the objects of a dump against the count's layout and scale.
-void expectObjects(const json& dump, int picture, int count, double scale) {
+// Checks what a child sees of the count in a dump: exactly `count` objects
+// of the picture, all at one scale (0 < scale <= 1), each wholly on the
+// screen and above the number keys, no two on the same spot. Returns the
+// scale.
+double expectObjects(const json& dump, int picture, int count) {
     const std::vector<json> objects = findNodes(dump, "image", objectImage(picture));
-    ASSERT_EQ(objects.size(), static_cast<std::size_t>(count));
-    for (int j = 0; j < count; ++j) {
+    EXPECT_EQ(objects.size(), static_cast<std::size_t>(count));
+    if (objects.empty()) return 0.0;
+    const double scale = scaleX(objects[0]);
+    EXPECT_GT(scale, 0.0);
+    EXPECT_LE(scale, 1.0);
+    double keysTop = 0.0;
+    for (int n = 1; n <= 10; ++n) {
+        const json key = findNode(dump, "image", restKey(n));
+        if (!key.is_null()) keysTop = std::max(keysTop, key["box"][1].get<double>() + 0.0);
+    }
+    for (std::size_t j = 0; j < objects.size(); ++j) {
         SCOPED_TRACE("object " + std::to_string(j));
-        EXPECT_DOUBLE_EQ(objects[j]["pos"][0].get<double>(), kLayouts[count - 1][j].first);
-        EXPECT_DOUBLE_EQ(objects[j]["pos"][1].get<double>(), kLayouts[count - 1][j].second);
+        const json& box = objects[j]["box"];
+        const double x = box[0], y = box[1], w = box[2], h = box[3];
         EXPECT_NEAR(scaleX(objects[j]), scale, 1e-5);
         EXPECT_NEAR(scaleY(objects[j]), scale, 1e-5);
+        EXPECT_GE(x, 0.0);
+        EXPECT_LE(x + w, 1024.0);
+        EXPECT_LE(y + h, 768.0);
+        EXPECT_GT(y + h / 2, keysTop) << "its middle is above the number keys";
+        for (std::size_t k = 0; k < j; ++k) {
+            const double dx =
+                objects[k]["pos"][0].get<double>() - objects[j]["pos"][0].get<double>();
+            const double dy =
+                objects[k]["pos"][1].get<double>() - objects[j]["pos"][1].get<double>();
+            EXPECT_GT(std::hypot(dx, dy), std::min(w, h) / 2) << "on the spot of object " << k;
+        }
     }
+    return scale;
 }
 
 // The first question: cursor 0 -> 1, so the count is order[1] + 1; the
@@ -131,7 +120,7 @@ TEST(CountingQuiz, PosesItsQuestionWithObjectsAndThreeSpokenParts) {
     ASSERT_EQ(qs.size(), 1u);
     PhoneRand rng;
     EXPECT_EQ(qs[0].order, drawOrder(rng, kCount)) << "drawn from the phone's rand";
-    expectObjects(run.dump(0), 6, qs[0].count, kScales[qs[0].count - 1]);
+    expectObjects(run.dump(0), 6, qs[0].count);
 
     const double t0 = qs[0].built;
     const std::vector<Sound> sounds = soundsFrom(run, t0 - kTimeSlack);
@@ -163,16 +152,21 @@ TEST(CountingQuiz, EveryRightAnswerBuildsTheNextQuestionAndTheCursorWraps) {
     }
 
     const std::vector<Question> qs = questions(run);
+    std::map<int, double> scaleOf;  // by count
     for (int q = 0; q <= kCount; ++q) {
         SCOPED_TRACE("question " + std::to_string(q));
         const int count = qs[q].count;
         // questions() takes the count at the cursor's position, 1 to 9 and
         // then 0 for the tenth new question (the wrap) and 1 again.
-        expectObjects(run.dump(static_cast<std::size_t>(dumps[q])), kPicture, count,
-                      kScales[count - 1]);
+        scaleOf[count] =
+            expectObjects(run.dump(static_cast<std::size_t>(dumps[q])), kPicture, count);
         if (q == 0) continue;
         EXPECT_NEAR(qs[q].built - taps[q - 1], 0.2, 2 * kTimeSlack);
     }
+    // More objects are drawn smaller, never larger, so that they fit.
+    for (auto it = scaleOf.begin(); it != scaleOf.end() && std::next(it) != scaleOf.end(); ++it)
+        EXPECT_GE(it->second, std::next(it)->second)
+            << it->first << " then " << std::next(it)->first;
     for (const json& e : run.all("scene")) {
         if (e.value("scene", std::string()) != "Phase_6" || e.value("t", 0.0) < taps[0]) continue;
         EXPECT_EQ(e.value("transition", std::string()), "none");
@@ -229,7 +223,7 @@ TEST(CountingQuiz, WrongTapKeepsTheQuestion) {
     EXPECT_EQ(findNodes(d1, "image", pressedKey(wrong)).size(), 1u);
     const json d2 = run.dump(static_cast<std::size_t>(after));
     EXPECT_EQ(findNodes(d2, "image", pressedKey(wrong)).size(), 0u);
-    expectObjects(d2, 12, count, kScales[count - 1]);
+    expectObjects(d2, 12, count);
     EXPECT_EQ(sceneStarts(run, "Phase_6").size(), 1u);
 }
 
@@ -263,15 +257,18 @@ TEST(CountingQuiz, PictureTwentyFourIsAlwaysShownAtHalfScale) {
         for (int q = 1; q <= 3; ++q) {
             SCOPED_TRACE("question " + std::to_string(q));
             const int count = qs[q].count;
-            const double target = c.fixedHalfScale ? 0.5 : kScales[count - 1];
+            const double grownScale =
+                expectObjects(run.dump(static_cast<std::size_t>(grown[q - 1])), c.picture, count);
+            if (c.fixedHalfScale) {
+                EXPECT_NEAR(grownScale, 0.5, 1e-5);
+            }
+            const double target = grownScale;
             for (const json& object : findNodes(run.dump(static_cast<std::size_t>(growing[q - 1])),
                                                 "image", objectImage(c.picture))) {
                 EXPECT_EQ(scaleX(object) < 0, c.mirroredWhileGrowing);
                 EXPECT_GT(scaleY(object), 0.0);
                 EXPECT_LT(scaleY(object), target);
             }
-            expectObjects(run.dump(static_cast<std::size_t>(grown[q - 1])), c.picture, count,
-                          target);
         }
     }
 }

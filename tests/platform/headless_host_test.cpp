@@ -152,8 +152,10 @@ TEST(HeadlessCommandLine, ScriptErrorsExitTwoNamingTheLine) {
 
 TEST(HeadlessCommandLine, OptionErrorsExitTwoWithOneLine) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frame", "big"},           {"--host", "phone"},      {"--host-scale", "x"},
-        {"--host-scale-after", "-1"}, {"--arc4random", "1,,2"}, {"--no-such-option"},
+        {"--frame", "big"},           {"--host", "phone"},        {"--host-scale", "x"},
+        {"--host-scale-after", "-1"}, {"--arc4random", "1,,2"},   {"--no-such-option"},
+        {"--screen-inches", "0"},     {"--screen-inches", "6in"}, {"--screen-mm", "140"},
+        {"--screen-mm", "140x-3"},
     };
     for (const auto& args : bad) {
         RunOptions options;

@@ -11,11 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "engine/store/data_folder.h"
 #include "engine/system/atomic_file.h"
@@ -135,7 +139,7 @@ TEST_F(SettingsStoreTest, SetsAndFlushesAreTracedWithTheFlushResult) {
     store->setIntegerForKey("temp", 2);
     store->flush();
     const auto events = capture.events("store");
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(
         events[0],
         (tovimo::test::json{
@@ -147,6 +151,208 @@ TEST_F(SettingsStoreTest, SetsAndFlushesAreTracedWithTheFlushResult) {
     EXPECT_EQ(events[3]["op"], "flush");
     EXPECT_EQ(events[3]["ok"], false);
     EXPECT_FALSE(events[3].value("error", "").empty());
+    EXPECT_EQ(events[4]["op"], "save_failed");
+    EXPECT_EQ(events[4]["error"], events[3]["error"]);
+    EXPECT_EQ(events[4]["unsaved"], 1);
+}
+
+// A disk whose sync fails (EIO) for the listed flushes: each failure is a
+// "save_failed" event with what is kept in memory only, the first success
+// after failures one "saved_again", and a success after a success nothing;
+// what the failed saves could not write goes with the next one.
+TEST_F(SettingsStoreTest, FailedAndRecoveredSavesAreTraced) {
+    static bool diskFails = false;
+    engine::atomic_file::setSync([](int fd) {
+        if (!diskFails) return ::fsync(fd);
+        errno = EIO;
+        return -1;
+    });
+    struct Step {
+        bool fails;
+        const char* expected;  // the store events after the flush's own
+    };
+    const Step steps[] = {{false, ""},
+                          {true, "save_failed"},
+                          {true, "save_failed"},
+                          {false, "saved_again"},
+                          {false, ""}};
+    TraceCapture capture;
+    store->open(folder);
+    int value = 0;
+    for (const Step& step : steps) {
+        diskFails = step.fails;
+        const std::size_t before = capture.events("store").size();
+        store->setIntegerForKey("temp", ++value);
+        store->setIntegerForKey("step." + std::to_string(value), 1);
+        EXPECT_EQ(store->flush(), !step.fails);
+        EXPECT_EQ(store->lastSaveFailed(), step.fails);
+        const auto events = capture.events("store");
+        std::string after;
+        for (std::size_t i = before; i < events.size(); ++i) {
+            const std::string op = events[i].value("op", "");
+            if (op != "set" && op != "flush") after += (after.empty() ? "" : " ") + op;
+            if (op == "save_failed") {
+                EXPECT_NE(events[i].value("error", "").find("write"), std::string::npos);
+                EXPECT_GE(events[i].value("unsaved", 0), 1) << "step " << value;
+            }
+        }
+        EXPECT_EQ(after, step.expected) << "step " << value;
+    }
+    engine::atomic_file::setSync(nullptr);
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    // The changes of the failed saves went with the next one.
+    EXPECT_EQ(onDisk, (std::map<std::string, int>{{"step.1", 1},
+                                                  {"step.2", 1},
+                                                  {"step.3", 1},
+                                                  {"step.4", 1},
+                                                  {"step.5", 1},
+                                                  {"temp", 5}}));
+}
+
+// The disk of the writer tests: each sync from the store's writer waits
+// until the test lets it go; one from the game's thread is counted (the
+// frame would have waited for the disk) and returns at once.
+struct HeldDisk {
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id game = std::this_thread::get_id();
+    bool held = true;
+    int writerSyncs = 0;
+    int gameSyncs = 0;
+    std::vector<std::string> order;
+    void note(const std::string& what) {
+        std::lock_guard<std::mutex> hold(m);
+        order.push_back(what);
+        cv.notify_all();
+    }
+    void release() {
+        std::lock_guard<std::mutex> hold(m);
+        held = false;
+        cv.notify_all();
+    }
+    // True once the writer syncs; false when the game's thread did instead.
+    bool waitForWriterSync() {
+        std::unique_lock<std::mutex> hold(m);
+        cv.wait(hold, [&] { return writerSyncs > 0 || gameSyncs > 0; });
+        return writerSyncs > 0;
+    }
+    static HeldDisk*& current() {
+        static HeldDisk* d = nullptr;
+        return d;
+    }
+    static int sync(int fd) {
+        HeldDisk& d = *current();
+        std::unique_lock<std::mutex> hold(d.m);
+        if (std::this_thread::get_id() == d.game) {
+            ++d.gameSyncs;
+            d.cv.notify_all();
+        } else {
+            ++d.writerSyncs;
+            d.cv.notify_all();
+            d.cv.wait(hold, [&] { return !d.held; });
+        }
+        hold.unlock();
+        return ::fsync(fd);
+    }
+};
+
+class SettingsWriterTest : public SettingsStoreTest {
+protected:
+    void SetUp() override {
+        SettingsStoreTest::SetUp();
+        HeldDisk::current() = &disk;
+        engine::atomic_file::setSync(&HeldDisk::sync);
+    }
+    void TearDown() override {
+        disk.release();
+        store->reset();  // joins the writer before the disk goes
+        engine::atomic_file::setSync(nullptr);
+        HeldDisk::current() = nullptr;
+        SettingsStoreTest::TearDown();
+    }
+    HeldDisk disk;
+};
+
+// Two seconds of frames on the game clock (1/60 s each) with a toggle saved
+// in the first: the disk holds that save's sync through every frame, and no
+// frame syncs; once the disk is let go the toggle is in the file, and its
+// "flush" event is told on the game's thread at the next poll.
+TEST_F(SettingsWriterTest, FramesRunWhileASlowDiskHoldsTheSave) {
+    TraceCapture capture;
+    store->open(folder);
+    store->startWriter();
+    constexpr double kFrame = 1.0 / 60;
+    int frames = 0;
+    for (double clock = 0; clock < 2.0; clock += kFrame, ++frames) {
+        engine::trace::setClock(clock);
+        if (frames == 0) {
+            store->setIntegerForKey("family_read_aloud", 1);
+            store->save();
+        }
+        store->poll();
+        EXPECT_EQ(store->getIntegerForKey("family_read_aloud"), 1);
+    }
+    ASSERT_EQ(disk.gameSyncs, 0) << "a frame waited for the disk";
+    ASSERT_TRUE(disk.waitForWriterSync());
+    EXPECT_FALSE(fs::exists(file())) << "the save finished while the disk held it";
+    EXPECT_GE(frames, 120);
+
+    disk.release();
+    store->waitForSaves();
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk["family_read_aloud"], 1);
+    const auto events = capture.events("store");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["op"], "flush");
+    EXPECT_EQ(events.back()["ok"], true);
+}
+
+// Keys set while a save is on the disk stay in memory and go with the next
+// save; the first save's merge does not take them back.
+TEST_F(SettingsWriterTest, KeysSetDuringASaveGoWithTheNext) {
+    store->open(folder);
+    store->startWriter();
+    store->setIntegerForKey("temp", 1);
+    store->save();
+    ASSERT_TRUE(disk.waitForWriterSync()) << "the save was written on the game's thread";
+    store->setIntegerForKey("family_colour_marks", 1);
+    store->setIntegerForKey("temp", 2);
+    store->save();
+    EXPECT_EQ(store->getIntegerForKey("temp"), 2);
+    disk.release();
+    store->waitForSaves();
+    EXPECT_EQ(store->getIntegerForKey("temp"), 2);
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk, (std::map<std::string, int>{{"family_colour_marks", 1}, {"temp", 2}}));
+}
+
+// The quit paths wait for the save the disk still holds: the file read right
+// after waitForSaves() has the toggle. The disk is let go once the file has
+// been read, or after a while when nobody reads it (the wait is blocked, as
+// it should be); a wait that returned early reads the old file.
+TEST_F(SettingsWriterTest, WaitingForSavesFinishesThePendingOne) {
+    store->open(folder);
+    store->startWriter();
+    store->setIntegerForKey("chack_lock_level", 2);
+    store->save();
+    ASSERT_TRUE(disk.waitForWriterSync()) << "the save was written on the game's thread";
+    std::thread letGo([this] {
+        std::unique_lock<std::mutex> hold(disk.m);
+        disk.cv.wait_for(hold, std::chrono::milliseconds(300),
+                         [this] { return !disk.order.empty(); });
+        hold.unlock();
+        disk.release();
+    });
+    store->waitForSaves();
+    const std::string text = readFile(file());
+    disk.note("read");
+    letGo.join();
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(text, onDisk)) << "no whole file after the wait: " << text;
+    EXPECT_EQ(onDisk["chack_lock_level"], 2);
 }
 
 TEST_F(SettingsStoreTest, ADataFolderDeletedWhileRunningIsMadeAgainByTheNextFlush) {

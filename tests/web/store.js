@@ -11,8 +11,9 @@
 //             read at start, a save that does not fit is reported as failed
 //             (a "flush" trace event with ok false and a line on standard
 //             error, which is the console in a played page, whose corner
-//             says so), and once there is room the next save stores what
-//             the failed one could not;
+//             says so, and a "save_failed" event), and once there is room
+//             the next save stores what the failed one could not and is
+//             told as "saved_again";
 //   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings:
 //             storage is not taken as blocked, the settings are read and saved;
 //   private   a private window (an incognito context) is not blocked
@@ -173,11 +174,14 @@ const checks = {
       let trace = [];
       let stderr = [];
       let flushed = null;
+      let last = '"op":"flush"';
       await page.exposeFunction('tovimoOut', (s, line) => {
         (s === 'stdout' ? trace : stderr).push(line);
-        if (flushed && line.includes('"op":"flush"')) flushed();
+        if (flushed && line.includes(last)) flushed();
       });
-      const save = (f) => {
+      // Runs `f` in the page until the store event `op` (the save's last).
+      const save = (f, op = 'flush') => {
+        last = '"op":"' + op + '"';
         const done = new Promise((resolve) => (flushed = resolve));
         return Promise.all([page.evaluate(f), Promise.race([done,
           new Promise((resolve) => setTimeout(resolve, 10000))])]);
@@ -200,10 +204,15 @@ const checks = {
       // Read aloud and letter slots: the save does not fit.
       trace = [];
       stderr = [];
-      await save(() => window.Module._tovimo_web_set_family_options(3));
+      await save(() => window.Module._tovimo_web_set_family_options(3), 'save_failed');
       const failed = flushes();
       if (!failed.length || !failed.every((l) => l.includes('"ok":false'))) {
         problems.push('the save that did not fit was traced as ' + (failed.join(' ') || 'nothing'));
+      }
+      // What the parents' corner is told: a failed save, then one saved again.
+      const told = (op) => trace.filter((l) => l.includes('"ev":"store"') && l.includes('"op":"' + op + '"'));
+      if (told('save_failed').length !== failed.length) {
+        problems.push(told('save_failed').length + ' save_failed events for ' + failed.length + ' failed saves');
       }
       const said = stderr.filter((l) => l.includes('cannot write'));
       if (said.length !== 1) problems.push(said.length + ' lines on standard error about it, not 1');
@@ -212,8 +221,11 @@ const checks = {
       await page.evaluate(clearFiller);
       trace = [];
       await save(() => window.Module._tovimo_web_set_family_options(
-        window.Module._tovimo_web_family_options()));
+        window.Module._tovimo_web_family_options()), 'saved_again');
       const retried = flushes();
+      if (told('saved_again').length !== 1) {
+        problems.push('the save with room again was told ' + told('saved_again').length + ' times, not once');
+      }
       const text = await stored(page);
       if (!retried.length || !retried.every((l) => l.includes('"ok":true'))) {
         problems.push('the next save with room was traced as ' + (retried.join(' ') || 'nothing'));
@@ -245,7 +257,8 @@ const checks = {
       }
       return [problems.length === 0, problems.length ? problems.join('; ') :
         'full origin (' + filled + ' characters of filler): options read, the save that did not fit ' +
-        'traced ok false with one line "' + (said[0] || '') + '", the next save with room stored it, ' +
+        'traced ok false and save_failed with one line "' + (said[0] || '') + '", the next save with room ' +
+        'stored it and was told as saved_again, ' +
         'a played page\'s console got the line and its corner said so'];
     } finally {
       await page.close();

@@ -135,7 +135,7 @@ protected:
         window_->setFixedFrameTime(kFrame);
         platform_->attach(*window_, hooks_);
         engine::installPlatform(platform_.get());
-        ASSERT_TRUE(engine::runStartupHook(nullptr));
+        ASSERT_TRUE(engine::runStartupHook());
         ASSERT_TRUE(engine::startApplication());
     }
     void TearDown() override {

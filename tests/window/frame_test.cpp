@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/backend/sdl/offscreen_shot.h"
@@ -327,6 +330,113 @@ TEST(Text, LabelsAreDrawnInTheirColourInsideTheirBox) {
     EXPECT_GT(inkInside, 100);
     EXPECT_EQ(inkOutside, 0);
     engine::drainAutoreleasePool();
+}
+
+// A window shows a frame only when it differs from the one shown: counted by
+// its presents, frame by frame on the game's clock (SDL's dummy video driver,
+// the software renderer, a window no one sees).
+class Resting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        const std::string dir = useAsAssetFolder(folder_);
+        writeSolidPng(dir + "/red.png", 16, 16, kRed);
+        engine::Director& director = engine::Director::instance();
+        director.reset();
+        scene_ = engine::Scene::create();
+        dot_ = engine::Sprite::create("red.png");
+        dot_->setPosition(100, 100);
+        scene_->addChild(dot_);
+        director.runWithScene(scene_);
+        engine::sdl::WindowOptions options;
+        options.title = "resting";
+        options.width = 320;
+        options.height = 240;
+        window_ = engine::sdl::Window::open(options);
+        ASSERT_TRUE(window_);
+        window_->setFixedFrameTime(1.0 / 60);
+        director.setDrawHook(
+            [this](const engine::FrameInfo& f) { window_->renderer().drawFrame(f); });
+        // The window settles: its first frames are all shown.
+        frames(engine::sdl::Window::kSettleFrames + 1);
+    }
+    void TearDown() override {
+        window_.reset();
+        engine::Director::instance().reset();
+        engine::drainAutoreleasePool();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(window_->stepFrame(hooks_));
+    }
+    // Which of the next n frames were shown (1) or not (0).
+    std::string shown(int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t before = window_->presents();
+            EXPECT_TRUE(window_->stepFrame(hooks_));
+            out += window_->presents() > before ? '1' : '0';
+        }
+        return out;
+    }
+    void tapAt(engine::Vec2 design) {
+        const engine::Vec2 view = engine::Director::instance().view().designToView(design);
+        const engine::Vec2 origin = window_->designBox().origin;
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<Sint32>(view.x + origin.x);
+            e.button.y = static_cast<Sint32>(view.y + origin.y);
+            SDL_PushEvent(&e);
+        }
+    }
+    TempFolder folder_;
+    engine::Scene* scene_ = nullptr;
+    engine::Sprite* dot_ = nullptr;
+    std::unique_ptr<engine::sdl::Window> window_;
+    engine::sdl::LoopHooks hooks_;
+};
+
+TEST_F(Resting, AStillScreenShowsNothingUntilSomethingChanges) {
+    EXPECT_EQ(shown(120), std::string(120, '0')) << "nothing moves: nothing is shown";
+
+    // A timer that moves the dot shows exactly the frame it fires in.
+    dot_->scheduleOnce(
+        "move", [this](float) { dot_->setPosition(200, 100); }, 0.25);
+    EXPECT_EQ(shown(30), std::string(14, '0') + "1" + std::string(15, '0'));
+
+    // A running action shows every frame it changes, then the screen rests.
+    dot_->runAction(engine::act::moveBy(0.25, {60, 0}));
+    const std::string moving = shown(45);
+    EXPECT_EQ(moving.substr(0, 14), std::string(14, '1')) << moving;
+    EXPECT_EQ(moving.substr(20), std::string(25, '0')) << moving;
+
+    // A tap is handled in the next frame, and that frame shows what it changed.
+    engine::TouchListener fade;
+    fade.onBegan = [this](const engine::Touch&) {
+        dot_->setOpacity(128);
+        return true;
+    };
+    engine::EventDispatcher::instance().addTouchListener(dot_, fade);
+    tapAt({200, 300});
+    EXPECT_EQ(shown(10), "1000000000");
+
+    // A tap that changes nothing shows nothing.
+    tapAt({200, 300});
+    EXPECT_EQ(shown(10), std::string(10, '0'));
+}
+
+TEST_F(Resting, AnExposedWindowIsDrawnAgainUntilItSettles) {
+    ASSERT_EQ(shown(10), std::string(10, '0'));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = SDL_GetWindowID(window_->sdlWindow());
+    SDL_PushEvent(&e);
+    const int settle = engine::sdl::Window::kSettleFrames;
+    EXPECT_EQ(shown(settle + 10), std::string(settle, '1') + std::string(10, '0'));
 }
 
 }  // namespace

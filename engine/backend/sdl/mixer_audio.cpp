@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/backend/sdl/asset_rw.h"
+#include "engine/system/asset_reader.h"
 #include "engine/system/decoder_messages.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
@@ -111,7 +113,11 @@ void MixerAudio::playMusic(const std::string& file, bool loop) {
     }
     {
         const engine::DecodingFile decoding(file);
-        music_ = Mix_LoadMUS(file.c_str());
+        // Streamed from the bytes while it plays: they stay until the next.
+        musicBytes_ = engine::readAsset(file).value_or(std::string());
+        if (musicBytes_.empty()) SDL_SetError("the file cannot be read");
+        SDL_RWops* rw = musicBytes_.empty() ? nullptr : readerOver(musicBytes_);
+        music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     }
     engine::setStreamingFile(file);  // decoded further on the mixer's thread
     if (!music_) {
@@ -145,7 +151,10 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
     if (badFiles_.count(file)) return nullptr;
     const engine::DecodingFile decoding(file);
-    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    const std::optional<std::string> bytes = engine::readAsset(file);
+    if (!bytes) SDL_SetError("the file cannot be read");
+    SDL_RWops* rw = bytes ? readerOver(*bytes) : nullptr;
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!c) {
         badFiles_.insert(file);
         engine::log("sound %s could not be loaded: %s", file.c_str(), Mix_GetError());

@@ -62,6 +62,7 @@ private:
 
     bool open_ = false;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;  // what music_ streams from (freed with it)
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     std::map<std::string, Mix_Chunk*> chunks_;

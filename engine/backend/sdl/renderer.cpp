@@ -148,6 +148,41 @@ void Renderer::warmUp() {
     SDL_DestroyTexture(tex);
 }
 
+void Renderer::beginFrame() {
+    keeping_ = true;
+    stepCount_ = 0;
+}
+
+Renderer::Step& Renderer::nextStep() {
+    if (stepCount_ == steps_.size()) steps_.emplace_back();
+    return steps_[stepCount_++];
+}
+
+bool Renderer::endFrame(bool force) {
+    keeping_ = false;
+    const bool same =
+        !force && !forceNext_ && stepCount_ == shownCount_ &&
+        std::equal(steps_.begin(), steps_.begin() + static_cast<long>(stepCount_), shown_.begin());
+    if (same) {
+        drewKept_ = false;
+        return false;
+    }
+    forceNext_ = false;
+    for (std::size_t i = 0; i < stepCount_; ++i) paint(steps_[i]);
+    // The storage of the frame before is reused by the next one.
+    std::swap(steps_, shown_);
+    shownCount_ = stepCount_;
+    stepCount_ = 0;
+    drewKept_ = true;
+    return true;
+}
+
+void Renderer::drawKeptFrame() {
+    if (drewKept_) return;
+    for (std::size_t i = 0; i < shownCount_; ++i) paint(shown_[i]);
+    drewKept_ = true;
+}
+
 void Renderer::drawFrame(const FrameInfo& frame) {
     if (pendingSweep_) {
         // The scene change has settled: textures nothing drew go, images kept
@@ -161,6 +196,50 @@ void Renderer::drawFrame(const FrameInfo& frame) {
         pendingSweep_ = false;
     }
     ++frame_;
+    Step& step = keeping_ ? nextStep() : immediate_;
+    buildFrame(frame, step);
+    noteSceneChange(frame);
+    if (!keeping_) paint(step);
+    if (textures_.size() > kTextureSoftLimit && frame_ > kTrimKeepFrames) {
+        textures_.releaseUnusedSince(frame_ - kTrimKeepFrames);
+    }
+}
+
+void Renderer::buildFrame(const FrameInfo& frame, Step& step) {
+    step.kind = Step::Kind::Frame;
+    step.transition = TransitionKind::None;
+    step.amount = 0.0f;
+    step.hasIncoming = false;
+    step.first.clear();
+    step.second.clear();
+    const float p = std::clamp(frame.progress, 0.0f, 1.0f);
+    if (frame.outgoing && frame.transition == TransitionKind::Fade) {
+        // 1 s through black: the old scene darkens, then the new one brightens.
+        step.transition = TransitionKind::Fade;
+        const Scene* shown = p < 0.5f ? frame.outgoing : frame.scene;
+        const float darkness = p < 0.5f ? p * 2.0f : (1.0f - p) * 2.0f;
+        step.amount = std::round(std::clamp(darkness, 0.0f, 1.0f) * 255.0f);
+        if (shown) collectDrawCommands(*shown, step.first);
+    } else if (frame.outgoing && frame.transition == TransitionKind::RadialCW) {
+        step.transition = TransitionKind::RadialCW;
+        step.amount = p;
+        collectDrawCommands(*frame.outgoing, step.first);
+        step.hasIncoming = frame.scene != nullptr;
+        if (frame.scene) collectDrawCommands(*frame.scene, step.second);
+    } else if (frame.scene) {
+        collectDrawCommands(*frame.scene, step.first);
+    }
+}
+
+void Renderer::paint(const Step& step) {
+    if (step.kind == Step::Kind::Frame) {
+        paintFrame(step);
+    } else {
+        paintList(step.first);
+    }
+}
+
+void Renderer::paintFrame(const Step& step) {
     drawCalls_ = 0;
     if (letterbox_ && !SDL_GetRenderTarget(renderer_)) {
         // Black bars: clear the whole drawable, then draw into the box.
@@ -172,16 +251,19 @@ void Renderer::drawFrame(const FrameInfo& frame) {
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (frame.outgoing && frame.transition == TransitionKind::Fade) {
-        drawFade(frame);
-    } else if (frame.outgoing && frame.transition == TransitionKind::RadialCW) {
-        drawRadial(frame);
-    } else if (frame.scene) {
-        drawScene(*frame.scene);
-    }
-    noteSceneChange(frame);
-    if (textures_.size() > kTextureSoftLimit && frame_ > kTrimKeepFrames) {
-        textures_.releaseUnusedSince(frame_ - kTrimKeepFrames);
+    switch (step.transition) {
+        case TransitionKind::Fade:
+            paintList(step.first);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, static_cast<uint8_t>(step.amount));
+            SDL_RenderFillRect(renderer_, nullptr);
+            break;
+        case TransitionKind::RadialCW:
+            paintRadial(step);
+            break;
+        case TransitionKind::None:
+            paintList(step.first);
+            break;
     }
 }
 
@@ -192,10 +274,12 @@ void Renderer::noteSceneChange(const FrameInfo& frame) {
     }
     if (inTransition_ || frame.scene != settledScene_) {
         // The new scene is settled: what it did not draw this frame goes at
-        // the start of the next one (after any overlay has drawn too).
+        // the start of the next one (after any overlay has drawn too). This
+        // frame is drawn, so that what it draws is stamped.
         if (settledScene_ || inTransition_) {
             pendingSweep_ = true;
             sweepFrame_ = frame_;
+            forceNext_ = true;
         }
         inTransition_ = false;
         settledScene_ = frame.scene;
@@ -206,17 +290,6 @@ void Renderer::drawScene(const Scene& scene) {
     scratch_.clear();
     collectDrawCommands(scene, scratch_);
     drawList(scratch_);
-}
-
-void Renderer::drawFade(const FrameInfo& frame) {
-    const float p = std::clamp(frame.progress, 0.0f, 1.0f);
-    const Scene* shown = p < 0.5f ? frame.outgoing : frame.scene;
-    const float darkness = p < 0.5f ? p * 2.0f : (1.0f - p) * 2.0f;
-    if (shown) drawScene(*shown);
-    const auto a = static_cast<uint8_t>(std::lround(std::clamp(darkness, 0.0f, 1.0f) * 255.0f));
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, a);
-    SDL_RenderFillRect(renderer_, nullptr);
 }
 
 SDL_Texture* Renderer::sceneTarget(int w, int h) {
@@ -232,10 +305,10 @@ SDL_Texture* Renderer::sceneTarget(int w, int h) {
     return target_;
 }
 
-void Renderer::drawRadial(const FrameInfo& frame) {
-    const float p = std::clamp(frame.progress, 0.0f, 1.0f);
-    if (frame.outgoing) drawScene(*frame.outgoing);
-    if (!frame.scene) return;
+void Renderer::paintRadial(const Step& step) {
+    const float p = step.amount;
+    paintList(step.first);
+    if (!step.hasIncoming) return;
     const Size out = outputSize();
     const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -243,12 +316,12 @@ void Renderer::drawRadial(const FrameInfo& frame) {
     if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
         // No render targets: show the incoming scene whole rather than nothing.
         SDL_SetRenderTarget(renderer_, previous);
-        drawScene(*frame.scene);
+        paintList(step.second);
         return;
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    drawScene(*frame.scene);
+    paintList(step.second);
     SDL_SetRenderTarget(renderer_, previous);
 
     const std::vector<SDL_FPoint> fan = radialSectorFan(out.width, out.height, p * 360.0f);
@@ -268,9 +341,8 @@ void Renderer::drawRadial(const FrameInfo& frame) {
     ++drawCalls_;
 }
 
-void Renderer::flushBatch(SDL_Texture* tex, bool additive) {
+void Renderer::flushBatch(SDL_Texture* tex, SDL_BlendMode mode) {
     if (indices_.empty()) return;
-    const SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (tex) {
         SDL_SetTextureBlendMode(tex, mode);
     } else {
@@ -279,12 +351,26 @@ void Renderer::flushBatch(SDL_Texture* tex, bool additive) {
     SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));
     ++drawCalls_;
-    if (tex && additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (tex && mode != SDL_BLENDMODE_BLEND) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     vertices_.clear();
     indices_.clear();
 }
 
 void Renderer::drawList(const RenderList& list) {
+    if (!keeping_) {
+        paintList(list);
+        return;
+    }
+    Step& step = nextStep();
+    step.kind = Step::Kind::List;
+    step.transition = TransitionKind::None;
+    step.amount = 0.0f;
+    step.hasIncoming = false;
+    step.first = list;
+    step.second.clear();
+}
+
+void Renderer::paintList(const RenderList& list) {
     const float scale = pixelScale();
     const Size out = outputSize();
     const float kx = out.width / design_.width, ky = out.height / design_.height;
@@ -295,13 +381,22 @@ void Renderer::drawList(const RenderList& list) {
         if (cullOffscreen_ && !reachesOutput(cmd, design_.height, kx, ky, out.width, out.height)) {
             continue;
         }
-        SDL_Texture* tex = textures_.get(cmd.texture, frame_, scale);
-        if (!tex && cmd.texture.kind != TextureKey::Kind::Solid) continue;
-        bool additive = cmd.quads.front().additive;
+        bool opaqueImage = false;
+        SDL_Texture* tex = textures_.get(cmd.texture, frame_, scale, &opaqueImage);
+        const bool solid = cmd.texture.kind == TextureKey::Kind::Solid;
+        if (!tex && !solid) continue;
+        // What a quad covers fully needs no blending: an opaque image or a
+        // solid colour at full alpha.
+        const bool opaqueSource = solid || opaqueImage;
+        auto modeOf = [opaqueSource](const Quad& q) {
+            if (q.additive) return SDL_BLENDMODE_ADD;
+            return opaqueSource && q.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        };
+        SDL_BlendMode mode = modeOf(cmd.quads.front());
         for (const Quad& q : cmd.quads) {
-            if (q.additive != additive) {
-                flushBatch(tex, additive);
-                additive = q.additive;
+            if (const SDL_BlendMode m = modeOf(q); m != mode) {
+                flushBatch(tex, mode);
+                mode = m;
             }
             const int base = static_cast<int>(vertices_.size());
             for (int i = 0; i < 4; ++i) {
@@ -322,7 +417,7 @@ void Renderer::drawList(const RenderList& list) {
                                 {base, base + 1, base + 2, base, base + 2, base + 3});
             }
         }
-        flushBatch(tex, additive);
+        flushBatch(tex, mode);
     }
 }
 

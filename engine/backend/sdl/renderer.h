@@ -15,6 +15,12 @@
 //   degrees that starts at 12 o'clock.
 // - When the running scene is replaced (a plain replace, or a transition
 //   ends), textures that the new scene did not draw are released.
+// - Opaque images (engine/backend/sdl/texture_cache.h) and solid colours
+//   drawn at full alpha, not additive, are drawn with blending off: the same
+//   pixels, less work.
+// - A window's frame can be kept instead of drawn (beginFrame / endFrame):
+//   it is drawn only when it differs from the last frame drawn, so a screen
+//   where nothing moves costs no drawing.
 #pragma once
 
 #include <SDL.h>
@@ -69,6 +75,18 @@ public:
     // the driver has set up its drawing before the first frame needs it.
     void warmUp();
 
+    // From here to endFrame() what is drawn is kept in order, not drawn.
+    void beginFrame();
+    // Draws the frame kept since beginFrame() when it differs from the frame
+    // drawn last, or when `force`; true when it drew (the frame is then to be
+    // shown). A scene change forces the frame that settles it.
+    bool endFrame(bool force);
+    // Draws the last kept frame now if endFrame() left it out (a shot reads
+    // the frame's pixels); afterwards drewLastFrame() is true.
+    void drawKeptFrame();
+    // True when the last endFrame() or drawKeptFrame() drew.
+    bool drewLastFrame() const { return drewKept_; }
+
     // Clears to black and draws one frame of the director (scene, transition).
     void drawFrame(const FrameInfo& frame);
     // Draws one scene's nodes over what is there.
@@ -101,12 +119,30 @@ public:
     int lastDrawCalls() const { return drawCalls_; }
 
 private:
+    // One drawing call kept for later: a whole frame (its scenes' quads, the
+    // transition and how far it is) or a list drawn over it.
+    struct Step {
+        enum class Kind { Frame, List } kind = Kind::List;
+        TransitionKind transition = TransitionKind::None;
+        // Fade: the darkness's alpha byte; RadialCW: the progress.
+        float amount = 0.0f;
+        bool hasIncoming = false;
+        // Frame: the scene shown (the outgoing one under a wipe); List: the list.
+        RenderList first;
+        RenderList second;  // RadialCW: the incoming scene
+        bool operator==(const Step&) const = default;
+    };
+    Step& nextStep();
+    void buildFrame(const FrameInfo& frame, Step& step);
+    void paint(const Step& step);
+    void paintFrame(const Step& step);
+    void paintList(const RenderList& list);
+    void paintRadial(const Step& step);
+
     bool letterbox_ = false;
     bool cullOffscreen_ = false;
-    void drawFade(const FrameInfo& frame);
-    void drawRadial(const FrameInfo& frame);
     SDL_Texture* sceneTarget(int w, int h);
-    void flushBatch(SDL_Texture* tex, bool additive);
+    void flushBatch(SDL_Texture* tex, SDL_BlendMode mode);
     void noteSceneChange(const FrameInfo& frame);
     float pixelScale() const;
 
@@ -124,6 +160,13 @@ private:
     bool inTransition_ = false;
     bool pendingSweep_ = false;
     uint64_t sweepFrame_ = 0;
+    // Kept frames: the one being kept and the one drawn last.
+    bool keeping_ = false;
+    bool drewKept_ = false;
+    bool forceNext_ = false;
+    std::vector<Step> steps_, shown_;
+    std::size_t stepCount_ = 0, shownCount_ = 0;
+    Step immediate_;
 };
 
 // The clockwise sector of a w x h rectangle, from 12 o'clock through

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/backend/sdl/image_prefetch.h"
+#include "engine/system/asset_reader.h"
 #include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
@@ -66,7 +67,30 @@ TextureCache::~TextureCache() {
     clear();
 }
 
-SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixelScale) {
+bool surfaceIsOpaque(SDL_Surface* s) {
+    if (!s || SDL_HasColorKey(s) || s->format->palette) return false;
+    const Uint32 amask = s->format->Amask;
+    if (amask == 0) return true;
+    if (s->format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & amask) != amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixelScale,
+                               bool* opaque) {
+    if (opaque) *opaque = false;
     if (key.kind == TextureKey::Kind::Solid) return nullptr;
     int pixelSize = 0;
     if (key.kind == TextureKey::Kind::Text) {
@@ -79,7 +103,7 @@ SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixe
     if (it == textures_.end()) {
         Entry entry;
         if (key.kind == TextureKey::Kind::Image) {
-            entry.texture = loadImage(key.file, entry.placeholder);
+            entry.texture = loadImage(key.file, entry.placeholder, entry.opaque);
         } else {
             entry.texture = renderText(key.file, pixelSize, key.text);
         }
@@ -88,6 +112,7 @@ SDL_Texture* TextureCache::get(const TextureKey& key, uint64_t frame, float pixe
         it = textures_.emplace(id, entry).first;
     }
     it->second.lastUsed = frame;
+    if (opaque) *opaque = it->second.opaque;
     return it->second.texture;
 }
 
@@ -98,13 +123,14 @@ bool TextureCache::adoptImage(const std::string& file, SDL_Surface* surface, uin
         SDL_FreeSurface(surface);
         return false;
     }
+    const bool opaque = surfaceIsOpaque(surface);
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     // A texture that cannot be made now is made (or reported) on first use.
     if (!tex) return false;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     ++made_;
-    textures_.emplace(id, Entry{tex, frame, false});
+    textures_.emplace(id, Entry{tex, frame, false, opaque});
     return true;
 }
 
@@ -138,14 +164,15 @@ bool TextureCache::isPlaceholder(const TextureKey& key) const {
 
 // Decoded ahead, or from the bytes the size lookup read, or from the file.
 // The decoded pixels are freed as soon as the texture holds them.
-SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder) {
+SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder, bool& opaque) {
+    opaque = false;
     const std::string path = engine::assetPath(file);
     SDL_Surface* surface = path.empty() ? nullptr : takeImage(file);
     bool headerReads = surface != nullptr;
     if (!surface && !path.empty()) {
         // Read once, and decode only what the header check lets through: a small
         // file that claims a huge picture is never decoded.
-        if (auto bytes = engine::readFile(path); bytes && engine::imageSizeFromBytes(*bytes)) {
+        if (auto bytes = engine::readAsset(file); bytes && engine::imageSizeFromBytes(*bytes)) {
             headerReads = true;
             if (SDL_RWops* rw =
                     SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
@@ -155,11 +182,13 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder)
         }
     }
     if (surface) {
+        const bool solid = surfaceIsOpaque(surface);
         SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
         if (tex) {
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             placeholder = false;
+            opaque = solid;
             return tex;
         }
         engine::log("image %s could not be made a texture: %s", file.c_str(), SDL_GetError());
@@ -201,8 +230,7 @@ TTF_Font* TextureCache::font(const std::string& fontFile, int pixelSize) {
     const auto id = std::make_pair(fontFile, pixelSize);
     if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
     if (badFonts_.count(fontFile)) return nullptr;
-    const std::string path = engine::assetPath(fontFile);
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* f = openFont(fontBytes_, fontFile, fontFile, pixelSize);
     if (!f) {
         // No log line here: the label that measured this text with the same
         // font has already named the file.

@@ -9,6 +9,9 @@
 //   one log line per font file.
 // - Every texture remembers the last frame that used it, so the owner can
 //   release what nothing draws any more (releaseUnusedSince).
+// - An image whose every pixel is opaque (no alpha channel, no colour key, or
+//   an alpha channel that is all 255) is known as opaque: drawn untinted and
+//   fully opaque it needs no blending.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/backend/sdl/asset_rw.h"
 #include "engine/render/render_list.h"
 
 namespace engine::sdl {
@@ -35,7 +39,9 @@ public:
     // null for Solid keys and for text that cannot be rendered. For text,
     // `pixelScale` is the ratio of output pixels to design points, so text is
     // rasterised at the size it is shown.
-    SDL_Texture* get(const TextureKey& key, uint64_t frame, float pixelScale = 1.0f);
+    // `opaque`, when given, is set to whether the texture is an opaque image.
+    SDL_Texture* get(const TextureKey& key, uint64_t frame, float pixelScale = 1.0f,
+                     bool* opaque = nullptr);
 
     // Makes the texture of image `file` from `surface` (decoded ahead; taken
     // over and freed), stamped with `frame`, unless there is one already.
@@ -57,8 +63,9 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t lastUsed = 0;
         bool placeholder = false;
+        bool opaque = false;
     };
-    SDL_Texture* loadImage(const std::string& file, bool& placeholder);
+    SDL_Texture* loadImage(const std::string& file, bool& placeholder, bool& opaque);
     SDL_Texture* makePlaceholder(const std::string& file);
     SDL_Texture* renderText(const std::string& fontFile, int pixelSize, const std::string& text);
     TTF_Font* font(const std::string& fontFile, int pixelSize);
@@ -67,11 +74,15 @@ private:
     std::unordered_map<std::string, Entry> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> badFonts_;
+    FontBytes fontBytes_;  // what fonts_ read (closed in the destructor, before this goes)
     std::size_t made_ = 0;
 };
 
 // Cache key text for a texture key (kind, file, text and size joined).
 std::string textureCacheKey(const TextureKey& key, int pixelSize);
+
+// True when every pixel of `surface` is fully opaque.
+bool surfaceIsOpaque(SDL_Surface* surface);
 
 // Starts SDL_image and SDL_ttf once per process; safe to call repeatedly.
 bool initImageAndText();

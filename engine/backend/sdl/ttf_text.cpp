@@ -32,7 +32,7 @@ TTF_Font* TtfTextMeasurer::fontFor(const std::string& file, int pointSize) {
     if (auto it = open_.find(id); it != open_.end()) return it->second;
     const std::string& badKey = path.empty() ? file : path;  // unsafe names have no path
     if (bad_.count(badKey)) return nullptr;
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pointSize);
+    TTF_Font* font = path.empty() ? nullptr : openFont(fontBytes_, path, file, pointSize);
     if (!font) {
         bad_.insert(badKey);
         log("Font \"%s\" is missing or unreadable; estimating the text size", file.c_str());

@@ -137,6 +137,7 @@ void Window::updateViewSize() {
     letterbox_ =
         Letterbox(view.designSize(), win, {static_cast<float>(dw), static_cast<float>(dh)});
     view.setFrameSize(letterbox_.pointBox().size);
+    redraw();
 }
 
 Vec2 Window::toView(Vec2 window) const {
@@ -208,6 +209,7 @@ void Window::enterBackground(const LoopHooks& hooks) {
 void Window::enterForeground(const LoopHooks& hooks) {
     if (!background_) return;
     background_ = false;
+    redraw();
     if (hooks.lifecycle.enterForeground) hooks.lifecycle.enterForeground();
 }
 
@@ -272,9 +274,18 @@ void Window::handleEvent(const SDL_Event& e, const LoopHooks& hooks) {
             case SDL_WINDOWEVENT_CLOSE:
                 quit_ = true;
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+                // What was shown may be gone: show it again.
+                redraw();
+                break;
             default:
                 break;
         }
+        return;
+    }
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+        redraw();
         return;
     }
     if (e.type == SDL_APP_WILLENTERBACKGROUND) return enterBackground(hooks);
@@ -363,14 +374,22 @@ bool Window::stepFrame(const LoopHooks& hooks) {
     lastFrame_ = now;
     if (hooks.beforeFrame) hooks.beforeFrame(dt);
     if (quit_) return false;
+    // The frame is kept, and drawn only when it differs from what is shown.
+    renderer_->beginFrame();
     director.stepFrame(dt);
     if (hooks.drawOverlay) hooks.drawOverlay(*renderer_);
+    renderer_->endFrame(redrawFrames_ > 0);
+    if (redrawFrames_ > 0) --redrawFrames_;
+    // A shot taken here draws the kept frame if it was left out.
     if (hooks.afterDraw) hooks.afterDraw(*renderer_);
-    // Fingers that come in before the next frame are mapped by this
-    // viewport: the whole drawable, so that they stay fractions of the
-    // window and a tap in a bar is not moved onto the box's edge.
-    SDL_RenderSetViewport(sdlRenderer_, nullptr);
-    SDL_RenderPresent(sdlRenderer_);
+    if (renderer_->drewLastFrame()) {
+        // Fingers that come in before the next frame are mapped by this
+        // viewport: the whole drawable, so that they stay fractions of the
+        // window and a tap in a bar is not moved onto the box's edge.
+        SDL_RenderSetViewport(sdlRenderer_, nullptr);
+        SDL_RenderPresent(sdlRenderer_);
+        ++presents_;
+    }
     return !quit_;
 }
 
@@ -381,7 +400,14 @@ void Window::waitForNextFrame() {
     const double spent =
         static_cast<double>(SDL_GetPerformanceCounter() - lastFrame_) / ticksPerSecond;
     if (spent + 0.0005 < interval) {
-        SDL_Delay(static_cast<Uint32>(std::lround((interval - spent) * 1000.0)));
+        const auto ms = static_cast<int>(std::lround((interval - spent) * 1000.0));
+        if (renderer_->drewLastFrame()) {
+            SDL_Delay(static_cast<Uint32>(ms));
+        } else {
+            // Nothing was shown: input that comes meanwhile starts the next
+            // frame at once (the event stays queued for it).
+            SDL_WaitEventTimeout(nullptr, ms);
+        }
     }
     if (background_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_Delay(30);
 }

@@ -29,6 +29,12 @@
 //   animation interval (a browser's animation frames come paced already).
 //   The frame time handed to the director is measured and clamped to
 //   kMaxFrameSeconds.
+// - Every frame runs the game's whole frame, but a frame is drawn and shown
+//   only when what it draws differs from what is shown (the renderer's kept
+//   frames), or the window needs it drawn again (its first frame, a new
+//   size, an expose, a lost render target, coming back from the
+//   background). Between frames that showed nothing, run() waits for input
+//   instead of sleeping, so a tap is handled at once.
 // - The window close button (or SDL_QUIT) ends run() cleanly.
 #pragma once
 
@@ -125,6 +131,16 @@ public:
     // Every frame lasts `seconds` of the game's clock instead of the time
     // measured (0, the default): a driver on the fixed clock of a test.
     void setFixedFrameTime(double seconds) { fixedFrame_ = seconds; }
+    // Frames drawn and shown so far.
+    uint64_t presents() const { return presents_; }
+    // The next frames are drawn and shown whatever they hold, until the
+    // window has settled (kSettleFrames).
+    void redraw() { redrawFrames_ = kSettleFrames; }
+    // A window that was shown, exposed or sized again may take a few frames
+    // to be where and how large it will stay (the server and a window
+    // manager move it in their own time, and a drawable catches up with its
+    // window at the next frame shown): these are all drawn.
+    static constexpr int kSettleFrames = 30;
 
 private:
     Window() = default;
@@ -148,6 +164,8 @@ private:
     SDL_Rect windowed_{0, 0, 0, 0};
     Letterbox letterbox_{kDefaultDesignSize, kDefaultDesignSize, kDefaultDesignSize};
     double fixedFrame_ = 0.0;
+    uint64_t presents_ = 0;
+    int redrawFrames_ = kSettleFrames;
     // The start of the last frame (performance counter); 0 before the first.
     Uint64 lastFrame_ = 0;
     // The single touch: who started it and where it is now.

@@ -37,6 +37,21 @@ std::unique_ptr<AudioBackend> WindowPlatform::openAudio() {
     return audio;
 }
 
+Size WindowPlatform::screenMillimetres() const {
+    if (!window_) return {};
+    const Letterbox& box = window_->letterbox();
+    if (parts_.screen.known()) return parts_.screen.on(box.points());
+    float diagonal = 0, horizontal = 0, vertical = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_->sdlWindow());
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0 ||
+        horizontal <= 0 || vertical <= 0)
+        return {};
+    // SDL's DPI counts the display's pixels.
+    constexpr float kMillimetresPerInch = 25.4f;
+    return {box.pixels().width / horizontal * kMillimetresPerInch,
+            box.pixels().height / vertical * kMillimetresPerInch};
+}
+
 Size WindowPlatform::viewSize() const {
     return window_ ? window_->designBox().size : parts_.viewSize;
 }
@@ -72,6 +87,8 @@ void WindowPlatform::toggleFullScreen() {
 
 ShotResult WindowPlatform::shot(const std::string& pngFile) {
     if (!window_) return ShotResult::NoRenderer;
+    // The frame may have been left undrawn (it showed nothing new).
+    window_->renderer().drawKeptFrame();
     return window_->renderer().savePng(pngFile) ? ShotResult::Written : ShotResult::Failed;
 }
 

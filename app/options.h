@@ -1,9 +1,11 @@
-// host/shell/options.h - the desktop shell's command line.
+// app/options.h - the command line of every program that runs the game:
+// the desktop shell, the page's program (the page passes it the same words)
+// and, later, a phone's.
 //
 //   tovimo [--headless --script FILE] [--trace FILE] [--data DIR] [--assets DIR]
 //          [--frame WxH] [--host scripted|empty|throwing|desktop|demo|none]
 //          [--host-scale F] [--host-scale-after N] [--arc4random LIST]
-//          [--fullscreen] [--log]
+//          [--screen-inches D | --screen-mm WxH] [--fullscreen] [--log]
 // Without --headless the game opens in a window (default host: desktop).
 // helpText() says what each option does; it is what --help prints, and
 // versionText() what --version prints.
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tovimo::shell {
+namespace tovimo::app {
 
 struct Options {
     bool headless = false;
@@ -23,6 +25,11 @@ struct Options {
     std::string dataDir;    // "" = the per-user data folder
     std::string assetsDir;  // "" = the bundled assets
     int frameWidth = 1024, frameHeight = 768;
+    // The screen's physical size: its diagonal at the frame's (or window's)
+    // shape, or its width and height; 0 = the display's own answer
+    // (unknown headless).
+    double screenInches = 0;
+    double screenMmWidth = 0, screenMmHeight = 0;
     std::string host;  // "" = scripted (headless) or desktop (window)
     double hostScale = 1.0;
     long hostScaleAfter = 0;
@@ -58,4 +65,4 @@ std::string versionText();
 // in the environment. Otherwise it reaches the trace only.
 bool debugLogToStderr(const Options& options);
 
-}  // namespace tovimo::shell
+}  // namespace tovimo::app

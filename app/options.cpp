@@ -1,5 +1,5 @@
-// Parsing the shell's command line into Options; every error is one line.
-#include "host/shell/options.h"
+// Parsing the programs' command line into Options; every error is one line.
+#include "app/options.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "engine/core/float_text.h"
 
-namespace tovimo::shell {
+namespace tovimo::app {
 
 namespace {
 
@@ -27,6 +27,9 @@ constexpr const char* kHelpHead =
     "  --assets DIR        load pictures and sounds from DIR; default $TOVIMO_ASSETS,\n"
     "                      else the installed or the repository's assets\n"
     "  --frame WxH         the window (or headless screen) in pixels; default 1024x768\n"
+    "  --screen-inches D   the screen's diagonal in inches, at the frame's shape (a\n"
+    "                      family host gives small screens larger keys)\n"
+    "  --screen-mm WxH     the screen's width and height in millimetres\n"
     "  --host NAME         the host the game calls:\n"
     "                        desktop   the window's default, built in: exit dialog,\n"
     "                                  a parental gate before share, rate, more\n"
@@ -143,6 +146,28 @@ const std::vector<ValueOption>& valueOptions() {
              return "--host must be scripted, empty, throwing, desktop, demo or none, got '" + v +
                     "'";
          }},
+        {"--screen-inches",
+         [](Options& o, const std::string& v) {
+             double d = 0;
+             if (wholeNumber(std::string_view(v), d) && d > 0 && d < 1000) {
+                 o.screenInches = d;
+                 return std::string();
+             }
+             return "--screen-inches needs a diagonal above 0 and under 1000, got '" + v + "'";
+         }},
+        {"--screen-mm",
+         [](Options& o, const std::string& v) {
+             const auto x = v.find('x');
+             const std::string_view all(v);
+             double w = 0, h = 0;
+             if (x != std::string::npos && wholeNumber(all.substr(0, x), w) &&
+                 wholeNumber(all.substr(x + 1), h) && w > 0 && h > 0 && w < 1e5 && h < 1e5) {
+                 o.screenMmWidth = w;
+                 o.screenMmHeight = h;
+                 return std::string();
+             }
+             return "--screen-mm needs WxH in millimetres above 0, got '" + v + "'";
+         }},
         {"--host-scale",
          [](Options& o, const std::string& v) {
              double f = 0;
@@ -247,4 +272,4 @@ bool debugLogToStderr(const Options& options) {
     return env && std::string_view(env) == "1";
 }
 
-}  // namespace tovimo::shell
+}  // namespace tovimo::app
