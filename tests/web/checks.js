@@ -15,7 +15,10 @@
 //             tour to its end on defaults, says so once, and its trace
 //             equals the native one;
 //   nowebgl   a browser without the WebGL API, and one whose canvas gives
-//             no WebGL context: the page shows its message.
+//             no WebGL context: the page shows its message;
+//   learn     adaptive practice switched on in the page: the colour quiz's
+//             first answer is stored in the learning record, and the run
+//             after a reload adds to that record instead of starting anew.
 'use strict';
 const STORE_KEY = 'tovimo-kids/settings.xml';
 
@@ -220,6 +223,53 @@ const checks = {
       found.push(label + ': ' + (m.shown ? 'shown' : 'NOT shown') + (found.length ? '' : ' "' + m.text + '"'));
     }
     return [ok, found.join('; ')];
+  },
+
+  async learn(t) {
+    const {tab} = await t.player();
+    // The colour quiz, one tap on paint 2 (which no picture has), then back.
+    const script = 'wait 11.2\ntap 400 250\nwait 1.5\n' + 'tap 964 385\nwait 1.1\n'.repeat(6) +
+      'tap 530 384\nwait 1.6\ntap 380 275\nwait 0.6\nkey back\nwait 1.3\n';
+    // What the stored file says of the colours: item -> {asked, right}.
+    const colours = async () => {
+      const text = await tab.page.evaluate((k) => window.localStorage.getItem(k), STORE_KEY) || '';
+      const out = {};
+      for (const m of text.matchAll(/key="learn_colours_(\d+)" value="(\d+)"/g)) {
+        out[m[1]] = {asked: (Number(m[2]) >> 9) & 127, right: ((Number(m[2]) >> 3) & 1) === 1};
+      }
+      return out;
+    };
+    const answers = (trace) => trace.filter((l) => l.includes('"ev":"learn"') &&
+      l.includes('"op":"answered"')).map((l) => JSON.parse(l));
+    // The option is switched on while the loading screen shows.
+    const running = t.run(tab, script);
+    await tab.page.waitForFunction(() => window.Module && window.Module._tovimo_web_set_family_options &&
+      window.tovimoStartedAt, {timeout: 120000});
+    await tab.page.evaluate(() => window.Module._tovimo_web_set_family_options(
+      window.Module._tovimo_web_family_options() | 8));
+    const first = await running;
+    const firstAnswers = answers(first.trace);
+    const afterFirst = await colours();
+    const second = await t.run(tab, script, [], 'reload');
+    const secondAnswers = answers(second.trace);
+    const afterSecond = await colours();
+    const problems = [];
+    if (first.code !== 0 || second.code !== 0) problems.push('exit ' + first.code + ', ' + second.code);
+    if (firstAnswers.length !== 1 || firstAnswers[0].right !== false) {
+      problems.push('the first run answered ' + JSON.stringify(firstAnswers));
+    }
+    const asked = firstAnswers.length ? String(firstAnswers[0].item) : '?';
+    if (!afterFirst[asked] || afterFirst[asked].asked !== 1 || afterFirst[asked].right) {
+      problems.push('stored after the first run: ' + JSON.stringify(afterFirst));
+    }
+    if (secondAnswers.length !== 1) problems.push('the second run answered ' + secondAnswers.length);
+    const again = secondAnswers.length ? String(secondAnswers[0].item) : '?';
+    if (again === asked) problems.push('the second run asked the missed item before the new ones');
+    if (!afterSecond[asked] || afterSecond[asked].asked !== 1 || !afterSecond[again]) {
+      problems.push('stored after the reload: ' + JSON.stringify(afterSecond));
+    }
+    return [problems.length === 0, problems.length ? problems.join('; ') :
+      'colour ' + asked + ' missed and stored, kept over the reload beside colour ' + again];
   },
 };
 
