@@ -55,7 +55,7 @@ int wrapCursor(int cursor, int count) {
 
 // Ranks every item but `last` by (new, overdue, weaker) and draws among
 // the best.
-Choice pickNext(const std::vector<Candidate>& items, int last) {
+Choice pickNext(const std::vector<Candidate>& items, int last, int alsoAvoid) {
     const int count = static_cast<int>(items.size());
     if (count == 0) return {};
     if (count == 1) return {0, items[0].everAsked ? "due" : "new"};
@@ -70,7 +70,7 @@ Choice pickNext(const std::vector<Candidate>& items, int last) {
     std::vector<int> best;
     Rank top{-1, 0.0, 0};
     for (int i = 0; i < count; ++i) {
-        if (i == last) continue;
+        if (i == last || (i == alsoAvoid && count > 2)) continue;
         const Rank r = rank(items[static_cast<std::size_t>(i)]);
         if (best.empty() || r > top) {
             top = r;
@@ -98,7 +98,8 @@ void adaptNext(learning::Activity activity, int* order, int count, int cursor) {
         const learning::Item stored = learning::item(activity, i);
         items.push_back({stored.strength, learning::questionsSince(activity, i), stored.asked > 0});
     }
-    const Choice choice = pickNext(items, learning::lastAsked(activity));
+    const Choice choice =
+        pickNext(items, learning::lastAsked(activity), learning::askedBeforeAnOpenOne(activity));
     if (choice.item < 0) return;
     for (int i = 0; i < count; ++i) {
         if (order[i] == choice.item) {

@@ -56,8 +56,9 @@ struct Choice {
 };
 // The next item: new ones first, then the one longest overdue for its
 // strength (the weaker first when as overdue), never `last` when there is
-// another. Ties are settled with phoneRand().
-Choice pickNext(const std::vector<Candidate>& items, int last);
+// another, nor `alsoAvoid` when there are two others. Ties are settled with
+// phoneRand().
+Choice pickNext(const std::vector<Candidate>& items, int last, int alsoAvoid = -1);
 // With adaptive practice on: picks the next item of `activity`, puts it at
 // order[cursor] (swapped with the entry that held it) and tells the record
 // that it is asked. With it off, or a cursor outside the order, nothing.

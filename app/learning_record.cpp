@@ -72,6 +72,7 @@ struct Session {
     int turn[kActivityCount] = {};
     std::map<int, int> askedAt[kActivityCount];
     int last[kActivityCount] = {-1, -1, -1, -1, -1};
+    int beforeLast[kActivityCount] = {-1, -1, -1, -1, -1};
     bool open[kActivityCount] = {};
     double askedTime[kActivityCount] = {};
     // Play time of today not yet whole seconds, and the last event's time.
@@ -202,6 +203,12 @@ int lastAsked(Activity activity) {
     return inRange(activity, 0) ? session().last[index(activity)] : -1;
 }
 
+int askedBeforeAnOpenOne(Activity activity) {
+    if (!inRange(activity, 0)) return -1;
+    const Session& s = session();
+    return s.open[index(activity)] ? s.beforeLast[index(activity)] : -1;
+}
+
 void asked(Activity activity, int item, const char* reason) {
     if (!inRange(activity, item)) {
         engine::log("learning record: no item %d in %s", item, name(activity));
@@ -212,6 +219,7 @@ void asked(Activity activity, int item, const char* reason) {
     notePlay();
     s.turn[a] += 1;
     s.askedAt[a][item] = s.turn[a];
+    s.beforeLast[a] = s.last[a];
     s.last[a] = item;
     s.open[a] = true;
     s.askedTime[a] = gameTime();

@@ -90,6 +90,10 @@ Item item(Activity activity, int item);
 int questionsSince(Activity activity, int item);
 // The item asked last in this process, or -1.
 int lastAsked(Activity activity);
+// While the last question is still unanswered, the item asked before it
+// (the child may have seen both in a row: a quiz that moves on twice), else
+// -1.
+int askedBeforeAnOpenOne(Activity activity);
 
 // `item` is asked now; `reason` says why it was picked (trace "learn",
 // "picked"). Starts the clock of its first answer.

@@ -252,6 +252,38 @@ TEST_F(AdaptivePractice, ANewProcessStartsFromTheStoredRecord) {
     EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 2), 0) << "the nine never asked come first";
 }
 
+// A quiz that moves on twice before an answer (two right taps in the picture
+// quiz's pause) has shown two items in a row: the next is neither, even when
+// the first of them is the one most due (a missed one).
+TEST_F(AdaptivePractice, AQuestionLeftOpenIsNotFollowedByTheOneBeforeIt) {
+    for (const int count : {3, 10}) {
+        SCOPED_TRACE(count);
+        learning::clearLearningRecord();
+        int order[question_order::kOrderCapacity] = {};
+        for (int i = 0; i < count; ++i) order[i] = i;
+        const auto next = [&] {
+            question_order::adaptNext(learning::Activity::Counts, order, count, 0);
+            return order[0];
+        };
+        // Twenty questions: the child misses count 1 (item 0), knows the rest.
+        for (int round = 0; round < 20; ++round) {
+            const int item = next();
+            question_order::noteAnswer(learning::Activity::Counts, item != 0);
+        }
+        // On until item 0 is asked again; it is left unanswered.
+        int first = next();
+        for (int round = 0; round < 10 && first != 0; ++round) {
+            question_order::noteAnswer(learning::Activity::Counts, true);
+            first = next();
+        }
+        ASSERT_EQ(first, 0);
+        const int second = next();  // item 0 still unanswered
+        const int third = next();
+        EXPECT_NE(third, second);
+        EXPECT_NE(third, first);
+    }
+}
+
 // The picker's reasons, as the trace shows them.
 TEST(AdaptivePicker, SaysWhyItPicked) {
     using question_order::Candidate;
