@@ -156,13 +156,18 @@ void Phase_8::rightAnswer() {
     lockTouches(kRightLockSeconds);
     engine::log("You Are Right");
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
-    playSound(kRightSound);
-    // The tag still names the colour just answered: it changes only at the turn.
+    answerVoice(kRightSound);
+    // The tag still names the colour just answered: it changes only at the
+    // turn. While voices take turns the name waits for the cheer to end.
     engine::NodeHandle self(this);
-    play_area::runAfter(this, kColourNameDelaySeconds, [self] {
-        if (auto* layer = static_cast<Phase_8*>(self.get()))
-            playSound(play_area::numbered(kColourNameSound, layer->rightButton()));
-    });
+    if (voicesTakeTurns()) {
+        readAloud(play_area::numbered(kColourNameSound, rightButton()), kColourNameDelaySeconds);
+    } else {
+        play_area::runAfter(this, kColourNameDelaySeconds, [self] {
+            if (auto* layer = static_cast<Phase_8*>(self.get()))
+                playSound(play_area::numbered(kColourNameSound, layer->rightButton()));
+        });
+    }
     play_area::runAfter(this, kTurnDelaySeconds, [self] {
         if (auto* layer = static_cast<Phase_8*>(self.get())) layer->turnToNextQuestion();
     });
@@ -172,7 +177,7 @@ void Phase_8::rightAnswer() {
 void Phase_8::wrongAnswer() {
     question_order::noteAnswer(learning::Activity::Colours, false);
     lockTouches(kWrongLockSeconds);
-    playSound(kWrongSound);
+    answerVoice(kWrongSound);
     engine::log("You Are Wrong");
 }
 
@@ -203,10 +208,16 @@ void Phase_8::showPicture(int p) {
     mg_Main->setTag(Set_Tag[p]);
 }
 
-// "what color of the.mp3" now, the current object's name after nameDelay.
+// "what color of the.mp3" now, the current object's name after nameDelay
+// (while voices take turns, each in its turn and not before those times).
 void Phase_8::askQuestion(double nameDelay) {
-    playSound(kAskSound);
     const std::string name = play_area::numbered(kObjectNameSound, currentPicture() + 1);
+    if (voicesTakeTurns()) {
+        readAloud(kAskSound);
+        readAloud(name, nameDelay);
+        return;
+    }
+    playSound(kAskSound);
     play_area::runAfter(this, nameDelay, [name] { playSound(name); });
 }
 

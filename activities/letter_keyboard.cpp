@@ -104,7 +104,7 @@ void phase_1::pressKey(int i) {
     setParticle(this, play_area::kScreenCentre);
     lockTouches(0.5);
     if (picture) picture->setImage(play_area::numbered(kb::kPictureImage, n));
-    playSound(play_area::numbered("Latter_name_%d.mp3", n));
+    answerVoice(play_area::numbered("Latter_name_%d.mp3", n));
     if (word_label) {
         word_label->setScale(wordScale(i));
         word_label->setString(Alphabate_Name[i]);

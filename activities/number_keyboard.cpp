@@ -104,7 +104,7 @@ void Phase_4::pressKey(int n) {
     setParticle(this, play_area::kScreenCentre);
     lockTouches(kTapLockSeconds);
     if (number_picture) number_picture->setImage(play_area::numbered(kPictureImage, n + 1));
-    playSound(play_area::numbered(kNumberSound, n));
+    answerVoice(play_area::numbered(kNumberSound, n));
     if (word_label) {
         word_label->setScale(1.0f);
         if (n >= kFirstLongWord) word_label->setScale(kLongWordScale);

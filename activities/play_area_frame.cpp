@@ -201,8 +201,13 @@ bool PlayAreaFrame::readAloudOn() {
     return familyOptions().readAloud;
 }
 
+bool PlayAreaFrame::voicesTakeTurns() {
+    const engine::FamilyOptions options = familyOptions();
+    return options.readAloud || options.spellingHelp;
+}
+
 void PlayAreaFrame::answerVoice(const std::string& file) {
-    if (readAloudOn()) {
+    if (voicesTakeTurns()) {
         hushReadAloud();
         play_area::stopVoices();
     }

@@ -29,11 +29,11 @@
 //
 // Voices: the activities play what they say through answerVoice() and
 // readAloud(). With the family option read aloud off, answerVoice() is a
-// plain sound and nothing is read aloud. With it on, one voice sounds at a
-// time: a voice that answers the child silences what is read aloud and any
-// voice still sounding, and what is read aloud waits in turn until no voice
-// sounds (voices of the scene before included) and is dropped when the
-// child answers (hushReadAloud).
+// plain sound and nothing is read aloud. With it (or spelling help) on, one
+// voice sounds at a time: a voice that answers the child silences what is
+// read aloud and any voice still sounding, and what is read aloud waits in
+// turn until no voice sounds (voices of the scene before included) and is
+// dropped when the child answers (hushReadAloud).
 #pragma once
 
 #include <string>
@@ -94,6 +94,9 @@ protected:
 
     // The family option read aloud, as it is now.
     static bool readAloudOn();
+    // Whether voices take turns (one at a time, see above): with read aloud
+    // or spelling help on, both of which speak on their own.
+    static bool voicesTakeTurns();
     // Plays `file`, a voice that answers the child (a letter, "Correct",
     // "Try again"); with read aloud on, what is read aloud and every voice
     // still sounding stop first.

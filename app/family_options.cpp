@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr const char* kReadAloud = "family_read_aloud";
-constexpr const char* kLetterSlots = "family_letter_slots";
-constexpr const char* kColourMarks = "family_colour_marks";
-constexpr const char* kAdaptive = "family_adaptive";
-
 // The stored choice of `key`, or `fallback` when there is none (any value
 // other than 0 or 1 counts as none).
 bool stored(const char* key, bool fallback) {
@@ -41,16 +36,16 @@ void tellWatchers() {
 
 engine::FamilyOptions familyOptions() {
     const engine::FamilyOptions defaults = gameHost().familyDefaults();
-    return {stored(kReadAloud, defaults.readAloud), stored(kLetterSlots, defaults.letterSlots),
-            stored(kColourMarks, defaults.colourMarks), stored(kAdaptive, defaults.adaptive)};
+    engine::FamilyOptions now;
+    for (const FamilyOptionRow& row : kFamilyOptionRows)
+        now.*row.field = stored(row.key, defaults.*row.field);
+    return now;
 }
 
 void setFamilyOptions(const engine::FamilyOptions& options) {
     engine::SettingsStore* store = engine::SettingsStore::instance();
-    store->setIntegerForKey(kReadAloud, options.readAloud ? 1 : 0);
-    store->setIntegerForKey(kLetterSlots, options.letterSlots ? 1 : 0);
-    store->setIntegerForKey(kColourMarks, options.colourMarks ? 1 : 0);
-    store->setIntegerForKey(kAdaptive, options.adaptive ? 1 : 0);
+    for (const FamilyOptionRow& row : kFamilyOptionRows)
+        store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
     store->save();
     tellWatchers();
 }
@@ -59,25 +54,19 @@ void switchFamilyOptions(const engine::FamilyOptions& options) {
     const engine::FamilyOptions now = familyOptions();
     engine::SettingsStore* store = engine::SettingsStore::instance();
     bool changed = false;
-    const auto write = [&](const char* key, bool was, bool on) {
-        if (was == on) return;
-        store->setIntegerForKey(key, on ? 1 : 0);
+    for (const FamilyOptionRow& row : kFamilyOptionRows) {
+        if (now.*row.field == options.*row.field) continue;
+        store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
         changed = true;
-    };
-    write(kReadAloud, now.readAloud, options.readAloud);
-    write(kLetterSlots, now.letterSlots, options.letterSlots);
-    write(kColourMarks, now.colourMarks, options.colourMarks);
-    write(kAdaptive, now.adaptive, options.adaptive);
+    }
     store->save();
     if (changed) tellWatchers();
 }
 
 void setFamilyOption(FamilyOption option, bool on) {
     engine::FamilyOptions options = familyOptions();
-    if (option == FamilyOption::ReadAloud) options.readAloud = on;
-    if (option == FamilyOption::LetterSlots) options.letterSlots = on;
-    if (option == FamilyOption::ColourMarks) options.colourMarks = on;
-    if (option == FamilyOption::Adaptive) options.adaptive = on;
+    for (const FamilyOptionRow& row : kFamilyOptionRows)
+        if (row.option == option) options.*row.field = on;
     switchFamilyOptions(options);
 }
 

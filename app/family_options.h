@@ -1,27 +1,43 @@
 // app/family_options.h - the family's choices for a child who cannot read yet.
 //
-// Kept in the settings store, one key each, 1 for on and 0 for off:
-// "family_read_aloud", "family_letter_slots", "family_colour_marks" and
-// "family_adaptive" (adaptive practice, app/learning_record.h). A key
-// that was never written takes the host's default (engine::Host::
-// familyDefaults), so the phone's host, which has none, plays exactly as
-// before, and a family host can start with the helps on.
+// Kept in the settings store, one key each, 1 for on and 0 for off (the
+// table kFamilyOptionRows names them). A key that was never written takes
+// the host's default (engine::Host::familyDefaults), so the phone's host,
+// which has none, plays exactly as before, and a family host can start with
+// the helps on.
 //
 // A switch acts at once: whoever watches the options (the open activity) is
-// told of every change, and a switch writes its own key only, so the other
-// two keep following the host's defaults until they are switched themselves.
+// told of every change, and a switch writes its own key only, so the others
+// keep following the host's defaults until they are switched themselves.
 #pragma once
 
 #include <functional>
 
 #include "engine/host/host.h"
 
-enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks, Adaptive };
+enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks, SpellingHelp, Adaptive };
+
+// One family option: its store key and its field of engine::FamilyOptions.
+// A parents' corner takes its switches from this table.
+struct FamilyOptionRow {
+    FamilyOption option;
+    const char* key;
+    bool engine::FamilyOptions::*field;
+};
+inline constexpr FamilyOptionRow kFamilyOptionRows[] = {
+    {FamilyOption::ReadAloud, "family_read_aloud", &engine::FamilyOptions::readAloud},
+    {FamilyOption::LetterSlots, "family_letter_slots", &engine::FamilyOptions::letterSlots},
+    {FamilyOption::ColourMarks, "family_colour_marks", &engine::FamilyOptions::colourMarks},
+    {FamilyOption::SpellingHelp, "family_spelling_help", &engine::FamilyOptions::spellingHelp},
+    // adaptive practice: the quizzes ask from the learning record
+    // (app/learning_record.h)
+    {FamilyOption::Adaptive, "family_adaptive", &engine::FamilyOptions::adaptive},
+};
 
 // The options in force now: the stored choice where there is one, else the
 // host's default.
 engine::FamilyOptions familyOptions();
-// Stores all the choices and flushes the store.
+// Stores every choice and flushes the store.
 void setFamilyOptions(const engine::FamilyOptions& options);
 // Stores the choices that differ from the ones in force (their keys alone)
 // and flushes the store (also when none differs: a save that failed for

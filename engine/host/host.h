@@ -40,7 +40,11 @@ struct FamilyOptions {
     bool readAloud = false;    // every new question's word is spoken when it appears
     bool letterSlots = false;  // word spelling outlines each empty slot
     bool colourMarks = false;  // each paint button carries a mark for its colour
-    bool adaptive = false;     // the quizzes pick what the child is learning (spaced)
+    // word spelling says the next letter to find and, after a pause with no
+    // tap, makes its key glow
+    bool spellingHelp = false;
+    // the quizzes ask what the child is learning (spaced repetition)
+    bool adaptive = false;
 };
 
 class Host {

@@ -93,6 +93,7 @@ engine::FamilyOptions NativeHost::familyDefaults() const {
     o.readAloud = true;
     o.letterSlots = true;
     o.colourMarks = false;
+    o.spellingHelp = true;
     o.adaptive = true;
     return o;
 }

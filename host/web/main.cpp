@@ -32,18 +32,19 @@
 
 extern "C" {
 // The parents' corner of the page's host reads and switches the family
-// options: bits 1 read aloud, 2 letter slots, 4 colour marks, 8 adaptive
-// practice.
+// options: bits 1 read aloud, 2 letter slots, 4 colour marks, 8 spelling help,
+// 16 adaptive practice.
 EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
     const engine::FamilyOptions o = familyOptions();
     return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0) |
-           (o.adaptive ? 8 : 0);
+           (o.spellingHelp ? 8 : 0) | (o.adaptive ? 16 : 0);
 }
 // The page switches one option at a time: only the options whose bit
 // differs from what is in force are written, so the others keep following
 // the page's defaults; every call saves.
 EMSCRIPTEN_KEEPALIVE void tovimo_web_set_family_options(int bits) {
-    switchFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
+    switchFamilyOptions(
+        {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0});
 }
 // The host activity's native method; it does nothing, as on the phone.
 EMSCRIPTEN_KEEPALIVE void callCppMethod() {}

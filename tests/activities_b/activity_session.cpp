@@ -41,6 +41,11 @@ Session& Session::tap(Point p) {
     return *this;
 }
 
+Session& Session::tapImage(const std::string& image) {
+    script_ += "tapimage " + image + "\n";
+    return *this;
+}
+
 Session& Session::tapNode(const std::string& key, const std::string& value) {
     return tap(where(key, value));
 }

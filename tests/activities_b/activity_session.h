@@ -50,6 +50,9 @@ public:
     Session& wait(double seconds);
     // A touch begins and ends at a design-space point.
     Session& tap(Point p);
+    // Taps the first shown sprite showing `image` at the moment the script
+    // reaches it, within the same run (nothing when none shows it).
+    Session& tapImage(const std::string& image);
     // Taps the middle of the first node whose `key` equals `value` in the
     // state reached so far (one run to look).
     Session& tapNode(const std::string& key, const std::string& value);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "engine/audio/audio_engine.h"
 #include "tests/activities_b/activity_session.h"
@@ -34,6 +35,15 @@ RunOptions withOption(const char* key, bool on) {
 constexpr const char* kReadAloud = "family_read_aloud";
 constexpr const char* kLetterSlots = "family_letter_slots";
 constexpr const char* kColourMarks = "family_colour_marks";
+constexpr const char* kSpellingHelp = "family_spelling_help";
+// Several options at once, each on or off.
+RunOptions withOptions(std::map<std::string, int> keys) {
+    RunOptions options;
+    options.arc4random = "3,14,15,92,65";
+    keys["chack_lock_level"] = 2;
+    options.dataDir = dataWith(keys);
+    return options;
+}
 
 std::string letterSound(const std::string& word) {
     const auto it = std::find(kLetterWords.begin(), kLetterWords.end(), word);
@@ -221,8 +231,14 @@ struct FastChildCase {
     int level;
     // The targets in the order the child taps them, from the opened dump.
     std::vector<Point> (*targets)(const json& dump);
-    // What shows the word (a tap on it says it again).
+    // What shows the word (a tap on it says it again); null where nothing does.
     Point (*word)(const json& dump);
+    // Whether a word's "letter, word" comes again while the child taps.
+    bool wordAgain = true;
+    // Read aloud on (spelling help is on in every case).
+    bool readAloud = true;
+    // The voices that answer the child's taps.
+    const char* answer = R"(TryAgain\.mp3|Correct\.mp3)";
 };
 
 void PrintTo(const FastChildCase& c, std::ostream* os) {
@@ -233,29 +249,38 @@ Point middleOfImage(const json& dump, const std::string& image) {
     return middle(findNode(dump, "image", image));
 }
 
+// The word's letters right first (a cheer and the next word), then wrong
+// letters over and over (try again and the word again).
+std::vector<Point> spellingKeys(const json& dump) {
+    std::vector<Point> keys;
+    for (char c : slotWord(dump)) {
+        if (c == ' ') continue;
+        const int n = std::toupper(static_cast<unsigned char>(c)) - 'A' + 1;
+        keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
+    }
+    for (int n : {17, 26, 24, 10, 17, 26, 24, 10, 17, 26, 24, 10})
+        keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
+    return keys;
+}
+// The word's picture of the letter activities.
+Point shownPicture(const json& dump) {
+    for (const json& node : findNodes(dump, "type", "Sprite")) {
+        const std::string image = node.value("image", std::string());
+        if (image.rfind("AtoZ_Used_Main_img", 0) == 0) return middle(node);
+    }
+    ADD_FAILURE() << "no picture";
+    return Point{};
+}
+// The number quizzes' ten keys.
+std::vector<Point> tenBigKeys(const json& dump) {
+    std::vector<Point> keys;
+    for (int n = 1; n <= 10; ++n)
+        keys.push_back(middleOfImage(dump, "big_main_number_" + std::to_string(n) + ".png"));
+    return keys;
+}
+
 const FastChildCase kFastChildCases[] = {
-    // The word's letters right first (a cheer and the next word), then
-    // wrong letters over and over (try again and the word again).
-    {"WordSpelling", 2,
-     [](const json& dump) {
-         std::vector<Point> keys;
-         for (char c : slotWord(dump)) {
-             if (c == ' ') continue;
-             const int n = std::toupper(static_cast<unsigned char>(c)) - 'A' + 1;
-             keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
-         }
-         for (int n : {17, 26, 24, 10, 17, 26, 24, 10, 17, 26, 24, 10})
-             keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
-         return keys;
-     },
-     [](const json& dump) {
-         for (const json& node : findNodes(dump, "type", "Sprite")) {
-             const std::string image = node.value("image", std::string());
-             if (image.rfind("AtoZ_Used_Main_img", 0) == 0) return middle(node);
-         }
-         ADD_FAILURE() << "no picture";
-         return Point{};
-     }},
+    {"WordSpelling", 2, spellingKeys, shownPicture},
     // The four answers in turn: right and wrong ones as they fall.
     {"PictureQuiz", 3,
      [](const json& dump) {
@@ -266,34 +291,58 @@ const FastChildCase kFastChildCases[] = {
      },
      [](const json& dump) { return middle(labelOfSize(dump, 110)); }},
     // The ten keys in turn (this quiz never locks taps).
-    {"NumberWordQuiz", 5,
+    {"NumberWordQuiz", 5, tenBigKeys,
+     [](const json& dump) { return middle(labelOfSize(dump, 150)); }, false},
+    // Every key in turn: each says its letter and word.
+    {"LetterKeyboard", 1,
      [](const json& dump) {
          std::vector<Point> keys;
-         for (int n = 1; n <= 10; ++n)
-             keys.push_back(middleOfImage(dump, "big_main_number_" + std::to_string(n) + ".png"));
+         for (int n = 1; n <= 26; ++n)
+             keys.push_back(middleOfImage(dump, "AtoZ_up_Bnt_btu_" + std::to_string(n) + ".png"));
          return keys;
      },
-     [](const json& dump) { return middle(labelOfSize(dump, 150)); }},
+     shownPicture, true, true, R"(Latter_name_\d+\.mp3)"},
+    {"NumberKeyboard", 4,
+     [](const json& dump) {
+         std::vector<Point> keys;
+         for (int n = 1; n <= 20; ++n)
+             keys.push_back(middleOfImage(dump, "main_number_B_" + std::to_string(n) + ".png"));
+         return keys;
+     },
+     nullptr, false, true, R"(Number_name_\d+\.mp3)"},
+    // The question's prompts run in turn ("How many", the object, "do you
+    // see?") while the child answers.
+    {"CountingQuiz", 6, tenBigKeys, nullptr},
+    {"ColourQuiz", 7,
+     [](const json& dump) {
+         std::vector<Point> paints;
+         for (int n = 1; n <= 10; ++n)
+             paints.push_back(middleOfImage(dump, "color_Btn_" + std::to_string(n) + ".png"));
+         return paints;
+     },
+     nullptr, false},
+    // Spelling help alone also keeps its voices in turn.
+    {"WordSpellingHelpAlone", 2, spellingKeys, shownPicture, true, false},
 };
 
 class FastChild : public ::testing::TestWithParam<FastChildCase> {};
 
-// With read aloud on, no two voices ever sound at once: what is read aloud
-// waits for the others, and stops when the child answers. 12 s of taps,
-// one every 0.1 s (the lock drops the ones it holds back), every fifth on
-// the word.
+// With read aloud and spelling help on, in every activity, no two voices
+// ever sound at once: what is read aloud waits for the others, and stops
+// when the child answers. 12 s of taps, one every 0.1 s (the lock drops the
+// ones it holds back), every fifth on the word where a tap says it.
 TEST_P(FastChild, NeverHearsTwoVoicesAtOnce) {
     const FastChildCase& c = GetParam();
-    Session s(withOption(kReadAloud, true));
+    Session s(withOptions({{kReadAloud, c.readAloud ? 1 : 0}, {kSpellingHelp, 1}}));
     openActivity(s, c.level);
     s.wait(0.3);  // into the first word's turn, so that answers cut it
     const json opened = s.look();
     const std::vector<Point> targets = c.targets(opened);
     ASSERT_FALSE(targets.empty());
-    const Point word = c.word(opened);
     const double from = s.now();
     for (int k = 0; k < 120; ++k) {
-        s.tap(k % 5 == 4 ? word : targets[static_cast<std::size_t>(k) % targets.size()]);
+        const Point target = targets[static_cast<std::size_t>(k) % targets.size()];
+        s.tap(k % 5 == 4 && c.word ? c.word(opened) : target);
         s.frames(6);
     }
     s.wait(4.0);
@@ -302,12 +351,13 @@ TEST_P(FastChild, NeverHearsTwoVoicesAtOnce) {
     const std::vector<HeardVoice> voices = heardVoices(run, from - 3.0);
     ASSERT_GT(voices.size(), 10u);
     int answers = 0, again = 0;
+    const std::regex answer(c.answer);
     for (const HeardVoice& v : voices) {
-        answers += v.file == "TryAgain.mp3" || v.file == "Correct.mp3";
+        answers += v.from > from && std::regex_match(v.file, answer);
         again += v.from > from && v.file.rfind("Latter_name_", 0) == 0;
     }
     EXPECT_GT(answers, 0) << "the child was answered";
-    if (c.level != 5) {
+    if (c.wordAgain) {
         EXPECT_GT(again, 0) << "the word came again";
     }
     // The longest stretch in which two voices sound at once, and which.
@@ -485,6 +535,133 @@ TEST(ColourMarks, MissingMarkImagesShowThePlaceholder) {
     EXPECT_TRUE(std::any_of(afterTap.begin(), afterTap.end(), [](const std::string& l) {
         return l.rfind("mg_Main->getTag()=", 0) == 0;
     }));
+}
+
+// --- spelling help ------------------------------------------------------------
+
+constexpr const char* kHintGlow = "Spell_hint_glow.png";
+
+int letterNumber(char c) {
+    return std::toupper(static_cast<unsigned char>(c)) - 'A' + 1;
+}
+std::string letterKey(char c) {
+    return "AtoZ_up_Bnt_btu_" + std::to_string(letterNumber(c)) + ".png";
+}
+std::string letterVoice(char c) {
+    return "Latter_" + std::to_string(letterNumber(c)) + ".mp3";
+}
+std::string lettersOf(const std::string& word) {
+    std::string out;
+    for (char c : word)
+        if (c != ' ') out += c;
+    return out;
+}
+
+// With spelling help the word is followed by the letter to find (never by
+// the count); each key press is followed by the next letter to find, and a
+// wrong word by "Try again", the word and its first letter. Each voice is
+// heard whole, one after the other.
+TEST(SpellingHelp, SaysTheLetterToFindAfterTheWordAndAfterEveryKey) {
+    Session s(withOptions({{kSpellingHelp, 1}}));
+    openActivity(s, 2);
+    const json opened = s.look();
+    const std::string word = slotWord(opened);
+    const std::string letters = lettersOf(word);
+    ASSERT_GE(letters.size(), 2u) << word;
+    // A letter the word lacks, in either case.
+    char wrong = 'Q';
+    for (char c : {'Q', 'Z', 'X', 'J'})
+        if (std::none_of(letters.begin(), letters.end(),
+                         [c](char l) { return letterNumber(l) == letterNumber(c); }))
+            wrong = c;
+    const double from = s.now() - 2.0;
+
+    std::vector<std::string> want = {letterSound(word), letterVoice(letters[0])};
+    s.wait(6.0).tapNode("image", letterKey(letters[0])).wait(1.5);
+    want.push_back(letterVoice(letters[0]));
+    want.push_back(letterVoice(letters[1]));
+    for (std::size_t i = 1; i < letters.size(); ++i) {
+        s.tap(middleOfImage(opened, letterKey(wrong))).wait(1.5);
+        want.push_back(letterVoice(wrong));
+        if (i + 1 < letters.size()) {
+            want.push_back(letterVoice(letters[i + 1]));
+        } else {
+            for (const std::string& again :
+                 {std::string("TryAgain.mp3"), letterSound(word), letterVoice(letters[0])})
+                want.push_back(again);
+        }
+    }
+    s.wait(5.0);
+    const RunResult run = s.run();
+
+    std::vector<std::string> heard, cut;
+    for (const HeardVoice& v : heardVoices(run, from)) {
+        heard.push_back(v.file);
+        if (v.to - v.from < voiceSeconds(v.file) - 1e-6) cut.push_back(v.file);
+    }
+    EXPECT_EQ(heard, want) << word;
+    // Only the last wrong letter is cut, by "Try again".
+    EXPECT_EQ(cut, std::vector<std::string>{letterVoice(wrong)});
+}
+
+// A child who cannot read, and taps only a key that glows, spells every
+// word it meets: each glow comes 4 s after the last voice ended and stands
+// on the key of the letter to find, so no word is ever wrong. Every quarter
+// of a second the child looks for a glow and taps it (a touch happens only
+// when one shows). Each scene draws a fresh order, so words come again;
+// 2000 s of play meet 25 of the 26 words (the phone's random sequence
+// brings "Ball" only later), spaces and double letters among them.
+TEST(SpellingHelp, AChildWhoTapsOnlyTheGlowingKeySpellsEveryWord) {
+    Session s(withOptions({{kSpellingHelp, 1}}));
+    openActivity(s, 2);
+    const double opened = s.now();
+    constexpr double kLook = 0.25;
+    for (int k = 0; k < 8000; ++k) s.wait(kLook).tapImage(kHintGlow);
+    const RunResult run = s.run();
+
+    // The word each scene shows (said as it opens) and the words spelled
+    // (said after the cheer).
+    const std::vector<HeardVoice> voices = heardVoices(run, 0.0);
+    const std::vector<double> scenes = sceneStarts(run, "Phase_2");
+    std::vector<std::string> shown, spelled;
+    std::size_t scene = 0;
+    double lastCheer = -1.0;
+    for (const HeardVoice& v : voices) {
+        EXPECT_NE(v.file, "TryAgain.mp3") << "a wrong word at " << v.from;
+        if (v.file == "Correct.mp3") lastCheer = v.from;
+        if (v.file.rfind("Latter_name_", 0) != 0) continue;
+        if (lastCheer >= 0.0) {
+            spelled.push_back(v.file);
+            lastCheer = -1.0;
+        } else if (scene < scenes.size() && v.from > scenes[scene]) {
+            shown.push_back(v.file);
+            ++scene;
+        }
+    }
+    ASSERT_GE(shown.size(), 2u);
+    // The last scene may still be open.
+    if (spelled.size() + 1 == shown.size()) shown.pop_back();
+    EXPECT_EQ(spelled, shown) << "every word shown was spelled, in turn";
+    const std::set<std::string> met(shown.begin(), shown.end());
+    for (const char* w : {"Ice Cream", "Yo Yo", "Apple", "Well", "Xylophone"})
+        EXPECT_TRUE(met.count(letterSound(w))) << w << " was met";
+
+    // Each tap (its logged touch) came once the glow showed: 4 s after the
+    // voice before it ended, and within one look of that.
+    int taps = 0;
+    for (const json& e : run.events) {
+        if (e.value("ev", std::string()) != "log") continue;
+        if (e.value("text", std::string()).rfind("X=", 0) != 0) continue;
+        const double t = e["t"].get<double>();
+        if (t < opened) continue;  // the way into the activity
+        double quiet = 0.0;
+        for (const HeardVoice& v : voices)
+            if (v.from < t - 1e-9) quiet = std::max(quiet, v.to);
+        EXPECT_GE(t - quiet, 4.0 - kTimeSlack) << "a tap at " << t;
+        EXPECT_LE(t - quiet, 4.0 + kLook + 2 * kTimeSlack) << "a tap at " << t;
+        ++taps;
+    }
+    EXPECT_GT(taps, 100);
 }
 
 }  // namespace

@@ -252,6 +252,43 @@ TEST_F(SwitchInTheOpenActivity, ColourMarksFollowTheSwitch) {
     EXPECT_EQ(colourMarks(scene), 0);
 }
 
+// The glows of spelling help behind word spelling's keys.
+int hintGlows(const engine::Node* scene) {
+    std::vector<const engine::Node*> found;
+    collect(
+        scene,
+        [](const engine::Node* n) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(n);
+            return sprite && sprite->image() == "Spell_hint_glow.png";
+        },
+        found);
+    return static_cast<int>(found.size());
+}
+
+// Spelling help switched on in an open word spelling, once its word and
+// count have been said: the word and the letter to find come at once, the
+// key glows after the pause, and switched off the glow goes at once; only
+// that option's key is written.
+TEST_F(SwitchInTheOpenActivity, SpellingHelpFollowsTheSwitch) {
+    const engine::Scene* scene = open(Phase_2::createScene());
+    frames(6 * 60);
+    ASSERT_EQ(hintGlows(scene), 0) << "the host starts families without it here";
+    enginetest::TraceCapture trace;
+    setFamilyOption(FamilyOption::SpellingHelp, true);
+    EXPECT_EQ(store()->getIntegerForKey("family_spelling_help", -1), 1);
+    EXPECT_EQ(store()->getIntegerForKey("family_read_aloud", -1), -1) << "not frozen";
+    frames(4 * 60);
+    const std::vector<std::string> said = sounds(trace);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0].rfind("Latter_name_", 0), 0u) << said[0];
+    EXPECT_EQ(said[1].rfind("Latter_", 0), 0u) << said[1];
+    EXPECT_EQ(hintGlows(scene), 0) << "not before the pause has passed";
+    frames(4 * 60);
+    EXPECT_EQ(hintGlows(scene), 1);
+    setFamilyOption(FamilyOption::SpellingHelp, false);
+    EXPECT_EQ(hintGlows(scene), 0);
+}
+
 // Read aloud switched on in an open quiz says the question soon after;
 // switched off, what waits to be read is dropped.
 struct ReadAloudSwitchCase {

@@ -246,7 +246,7 @@ const checks = {
     await tab.page.waitForFunction(() => window.Module && window.Module._tovimo_web_set_family_options &&
       window.tovimoStartedAt, {timeout: 120000});
     await tab.page.evaluate(() => window.Module._tovimo_web_set_family_options(
-      window.Module._tovimo_web_family_options() | 8));
+      window.Module._tovimo_web_family_options() | 16));
     const first = await running;
     const firstAnswers = answers(first.trace);
     const afterFirst = await colours();

@@ -40,11 +40,11 @@ const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swift
   '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
 const KEY = 'tovimo-kids/settings.xml';
 // Family option bits (host/web/main.cpp): 1 read aloud, 2 letter slots,
-// 4 colour marks. The family host starts with 1 | 2. (Bit 8, adaptive
-// practice, is on by the family host's default too; these checks are about
-// the other three, so they read without it and switch with it left as it is.)
+// 4 colour marks. The family host starts with 1 | 2. Bits 8 and 16, spelling
+// help and adaptive practice, are left as the host starts them: these checks
+// neither read nor write them.
 const DEFAULT_BITS = 3;
-const ADAPTIVE_BIT = 8;
+const CHECKED_BITS = 7;
 
 let site = path.join(repo, 'build-web', 'site');
 const wanted = [];
@@ -76,10 +76,10 @@ async function newPage(context) {
   return page;
 }
 
-const options = (page) => page.evaluate((a) => window.Module._tovimo_web_family_options() & ~a,
-  ADAPTIVE_BIT);
-const setOptions = (page, bits) => page.evaluate((b, a) => window.Module._tovimo_web_set_family_options(
-  b | (window.Module._tovimo_web_family_options() & a)), bits, ADAPTIVE_BIT);
+const options = (page) => page.evaluate((m) => window.Module._tovimo_web_family_options() & m,
+  CHECKED_BITS);
+const setOptions = (page, bits) => page.evaluate((b, m) => window.Module._tovimo_web_set_family_options(
+  b | (window.Module._tovimo_web_family_options() & ~m)), bits, CHECKED_BITS);
 const stored = (page, key = KEY) => page.evaluate((k) => window.localStorage.getItem(k), key);
 const entry = (text, key) => {
   const m = new RegExp('key="' + key + '" value="(-?\\d+)"').exec(text || '');

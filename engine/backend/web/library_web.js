@@ -40,15 +40,17 @@ mergeInto(LibraryManager.library, {
       return NaN;
     }
   },
-  // Bits: 1 read aloud, 2 letter slots, 4 colour marks, 8 adaptive practice
-  // (on unless the host's defaults say adaptive: false).
+  // Bits: 1 read aloud, 2 letter slots, 4 colour marks, 8 spelling help (a
+  // host that does not name spelling help gives it where it reads aloud), 16
+  // adaptive practice (on unless the host's defaults say adaptive: false).
   engine_web_host_family_defaults: function () {
     const host = Module['host'];
     try {
       const d = host && host.familyDefaults ? host.familyDefaults() : null;
       if (!d) return 0;
+      const spelling = 'spellingHelp' in d ? d.spellingHelp : d.readAloud;
       return (d.readAloud ? 1 : 0) | (d.letterSlots ? 2 : 0) | (d.colourMarks ? 4 : 0) |
-        (d.adaptive === false ? 0 : 8);
+          (spelling ? 8 : 0) | (d.adaptive === false ? 0 : 16);
     } catch (e) {
       return 0;
     }
