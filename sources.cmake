@@ -1,21 +1,34 @@
 # sources.cmake - every C and C++ source of the engine, the game and the
 # programs, for every build: the desktop (`native`, the default preset) and
-# the browser (`web`, scripts/web-build). Both builds include this file and
-# read their lists from it; nothing is found by a glob, so a file lying in
+# the browser (`web`, scripts/web-build). Every build includes this file and
+# reads its lists from it; nothing is found by a glob, so a file lying in
 # the tree builds nothing until it is named here (tools/check-source-lists).
 #
-# A list names the files every build compiles, then, after `FOR <build>`,
-# the files only that build compiles (up to the next FOR or ALL):
+# A list names the files every build compiles, then, after `FOR <build>...`,
+# the files only the builds named compile (up to the next FOR or ALL):
 #
 #   tovimo_sources(SOME_SOURCES
 #       a.cpp b.cpp
 #       FOR web  a_web.cpp
-#       FOR native  a_native.cpp)
+#       FOR native phone  a_native.cpp)
 #
 # sets SOME_SOURCES to the files (absolute paths) of the build being
 # configured, TOVIMO_BUILD. A backend is a folder of its own under
 # engine/backend/ with a backend.cmake that declares its target; it is
 # added by one tovimo_backend() line below.
+
+# tovimo_build(NAME FILE): the build NAME exists, and FILE (from the top of
+# the tree) finds the libraries it links and declares its targets; the top
+# CMakeLists.txt includes the file of the build being configured. A preset
+# picks its build with TOVIMO_BUILD; without one, emscripten's toolchain
+# means the web build and anything else the native one.
+set(TOVIMO_BUILDS "")
+macro(tovimo_build name file)
+  list(APPEND TOVIMO_BUILDS ${name})
+  if(TOVIMO_BUILD STREQUAL "${name}")
+    set(TOVIMO_BUILD_FILE ${CMAKE_SOURCE_DIR}/${file})
+  endif()
+endmacro()
 
 if(NOT TOVIMO_BUILD)
   if(EMSCRIPTEN)
@@ -25,20 +38,41 @@ if(NOT TOVIMO_BUILD)
   endif()
 endif()
 
+# --- the builds -------------------------------------------------------------
+tovimo_build(native host/shell/build.cmake)
+tovimo_build(web host/web/build.cmake)
+
+if(NOT TOVIMO_BUILD IN_LIST TOVIMO_BUILDS)
+  message(FATAL_ERROR "TOVIMO_BUILD is ${TOVIMO_BUILD}, which is none of the builds "
+                      "sources.cmake names (${TOVIMO_BUILDS})")
+endif()
+
+# After FOR come one or more build names (each one tovimo_build() declared);
+# the first word that is not one starts the files.
 function(tovimo_sources var)
   set(out "")
   set(take TRUE)
-  set(expect_build FALSE)
+  set(after_for FALSE)
+  set(builds "")
   foreach(arg ${ARGN})
-    if(expect_build)
-      if(arg STREQUAL TOVIMO_BUILD)
+    if(after_for AND arg IN_LIST TOVIMO_BUILDS)
+      list(APPEND builds ${arg})
+      continue()
+    elseif(after_for)
+      if(NOT builds)
+        message(FATAL_ERROR "sources.cmake: ${var}: FOR names no build before ${arg} "
+                            "(the builds: ${TOVIMO_BUILDS})")
+      endif()
+      if(TOVIMO_BUILD IN_LIST builds)
         set(take TRUE)
       else()
         set(take FALSE)
       endif()
-      set(expect_build FALSE)
-    elseif(arg STREQUAL "FOR")
-      set(expect_build TRUE)
+      set(after_for FALSE)
+    endif()
+    if(arg STREQUAL "FOR")
+      set(after_for TRUE)
+      set(builds "")
     elseif(arg STREQUAL "ALL")
       set(take TRUE)
     elseif(take)
@@ -48,6 +82,9 @@ function(tovimo_sources var)
       list(APPEND out ${CMAKE_SOURCE_DIR}/${arg})
     endif()
   endforeach()
+  if(after_for)
+    message(FATAL_ERROR "sources.cmake: ${var} ends in a FOR with no files after it")
+  endif()
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
@@ -58,6 +95,11 @@ set(TOVIMO_BACKENDS "")
 macro(tovimo_backend name)
   set(_builds ${ARGN})
   list(REMOVE_ITEM _builds FOR)
+  foreach(_build ${_builds})
+    if(NOT _build IN_LIST TOVIMO_BUILDS)
+      message(FATAL_ERROR "sources.cmake: backend ${name} is for ${_build}, which is no build")
+    endif()
+  endforeach()
   if(NOT _builds OR TOVIMO_BUILD IN_LIST _builds)
     list(APPEND TOVIMO_BACKENDS ${name})
   endif()
@@ -147,6 +189,7 @@ tovimo_sources(GAME_SOURCES
     activities/counting_quiz.cpp
     activities/letter_keyboard.cpp
     activities/number_keyboard.cpp
+    activities/number_keys.cpp
     activities/number_word_quiz.cpp
     activities/picture_quiz.cpp
     activities/play_area_frame.cpp
@@ -158,14 +201,15 @@ tovimo_sources(GAME_SOURCES
     app/learning_record.cpp
     app/options.cpp
     app/scene_helpers.cpp
+    app/startup.cpp
     bridge/host_calls.cpp
-    screens/baby_setting_panel.cpp
+    screens/activity_settings_panel.cpp
     screens/level_screen.cpp
     screens/loading_screen.cpp
     screens/main_screen.cpp
+    screens/menu_settings_panel.cpp
     screens/progress_picture.cpp
     screens/rate_us_popup_screen.cpp
-    screens/setting_playarea.cpp
     screens/settings_panel.cpp)
 # The game's side of the Java host activity.
 tovimo_sources(GAME_JNI_SOURCES

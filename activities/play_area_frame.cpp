@@ -9,8 +9,8 @@
 #include "app/scene_helpers.h"
 #include "bridge/host_calls.h"
 #include "engine/trace/trace.h"
+#include "screens/activity_settings_panel.h"
 #include "screens/level_screen.h"
-#include "screens/setting_playarea.h"
 
 namespace sc = scene_conventions;
 

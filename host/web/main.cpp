@@ -18,16 +18,13 @@
 
 #include "app/family_options.h"
 #include "app/options.h"
+#include "app/startup.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/backend/web/js_host.h"
 #include "engine/backend/web/web_platform.h"
 #include "engine/director/director.h"
-#include "engine/script/script.h"
 #include "engine/system/file_utils.h"
-#include "engine/system/log.h"
-#include "engine/system/phone_log.h"
-#include "engine/system/random.h"
 #include "engine/trace/trace.h"
 
 extern "C" {
@@ -64,10 +61,6 @@ namespace {
 constexpr const char* kDataFolder = "/data";
 constexpr const char* kStorageKey = "tovimo-kids";
 
-engine::web::JsHost gHost;
-std::unique_ptr<engine::web::WebPlatform> gPlatform;
-std::optional<engine::script::Script> gScript;
-
 // Ends the run: the trace flushed, the page told the exit code.
 void finish(int code) {
     engine::web::WebPlatform::stopLoop();
@@ -99,89 +92,110 @@ engine::Lifecycle appLifecycle() {
     };
 }
 
+// The page's program: the web platform on the canvas, the page's host.
+class WebProgram : public tovimo::app::Program {
+public:
+    engine::web::WebPlatform* platform() const { return platform_.get(); }
+
+protected:
+    int leave(int code, const std::string& message) override {
+        if (message.empty()) {
+            finish(code);
+            return 0;
+        }
+        return quit(code, message);
+    }
+    int leaveUnstarted(int code) override {
+        finish(code);
+        return 0;
+    }
+    std::optional<std::string> unsupported(const tovimo::app::Options& o) override {
+        if (o.headless && o.script.empty()) return "--headless needs --script FILE";
+        return std::nullopt;
+    }
+    std::string defaultHost(const tovimo::app::Options& o) override {
+        return o.headless ? "scripted" : "desktop";
+    }
+    std::string unreadableScript(const std::string& file, const std::string& /*why*/) override {
+        return "cannot read script " + file;
+    }
+    // The page's host of that name: its variant and the scale it answers.
+    std::optional<std::string> findHost(const tovimo::app::Options& o) override {
+        hasHost_ = EM_ASM_INT(
+            {
+                if (!Module['makeHost']) return 0;
+                Module['host'] = Module['makeHost'](UTF8ToString($0), $1, $2);
+                return Module['host'] ? 1 : 0;
+            },
+            host().c_str(), o.hostScale, static_cast<double>(o.hostScaleAfter));
+        if (!hasHost_ && host() != "none") return "no host named " + host() + " in the page";
+        return std::nullopt;
+    }
+    void setUpAssets(const tovimo::app::Options& o) override {
+        engine::setAssetFolder(o.assetsDir.empty() ? "/assets" : o.assetsDir);
+    }
+    std::optional<std::string> installPlatform(const tovimo::app::Options& o) override {
+        engine::web::Parts parts;
+        parts.fixedClock = o.headless;
+        parts.viewSize = {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
+        parts.title = "Tovimo Kids";
+        parts.settingsFolder = o.dataDir.empty() ? kDataFolder : o.dataDir;
+        parts.storageKey = kStorageKey;
+        parts.host = hasHost_ ? &host_ : nullptr;
+        parts.lifecycle = appLifecycle();
+        parts.handlingInput = [this](bool handling) { host_.setHandlingInput(handling); };
+        platform_ = engine::web::WebPlatform::create(std::move(parts));
+        if (!platform_) {
+            EM_ASM({
+                if (Module['onNoCanvas']) Module['onNoCanvas']();
+            });
+            return "cannot open the canvas";
+        }
+        engine::installPlatform(platform_.get());
+        return std::nullopt;
+    }
+    bool startGame(const tovimo::app::Options& /*o*/) override {
+        // No VM loads the game here: the start-up hook runs without one.
+        engine::runStartupHook();
+        if (!engine::startApplication()) return false;
+        EM_ASM({
+            if (Module['onGameStarted']) Module['onGameStarted']();
+        });
+        return true;
+    }
+    int loop(const tovimo::app::Options& o) override {
+        if (o.headless) {
+            platform_->runScript(*script(), [](int code) { finish(code); });
+        } else {
+            platform_->runPlayed();
+        }
+        return 0;
+    }
+
+private:
+    engine::web::JsHost host_;
+    bool hasHost_ = false;
+    std::unique_ptr<engine::web::WebPlatform> platform_;
+};
+
+// The program outlives main: the browser runs its frame loop after main
+// returns.
+WebProgram& program() {
+    static WebProgram p;
+    return p;
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_set_covered(int covered) {
-    if (!gPlatform) return;
+    engine::web::WebPlatform* platform = program().platform();
+    if (!platform) return;
     if (covered)
-        gPlatform->enterBackground();
+        platform->enterBackground();
     else
-        gPlatform->enterForeground();
+        platform->enterForeground();
 }
 
 int main(int argc, char** argv) {
-    const tovimo::app::ParseResult parsed = tovimo::app::parseOptions(argc, argv);
-    if (parsed.help) {
-        std::fputs(tovimo::app::helpText().c_str(), stdout);
-        finish(0);
-        return 0;
-    }
-    if (parsed.version) {
-        std::fputs(tovimo::app::versionText().c_str(), stdout);
-        finish(0);
-        return 0;
-    }
-    if (parsed.error) return quit(2, *parsed.error);
-    const tovimo::app::Options& o = parsed.options;
-    if (o.headless && o.script.empty()) return quit(2, "--headless needs --script FILE");
-    const std::string host = !o.host.empty() ? o.host : (o.headless ? "scripted" : "desktop");
-    if (o.headless || !o.trace.empty()) {
-        if (!engine::trace::open(o.trace)) return quit(2, "cannot open trace file " + o.trace);
-    }
-    if (!o.script.empty()) {
-        const std::optional<std::string> text = engine::script::readScriptFile(o.script);
-        if (!text) return quit(2, "cannot read script " + o.script);
-        gScript = engine::script::parseScript(*text);
-        if (gScript->error) {
-            std::fprintf(stderr, "%s\n", gScript->error->message.c_str());
-            finish(2);
-            return 0;
-        }
-    }
-    // The page's host of that name: its variant and the scale it answers.
-    const bool hasHost = EM_ASM_INT(
-        {
-            if (!Module['makeHost']) return 0;
-            Module['host'] = Module['makeHost'](UTF8ToString($0), $1, $2);
-            return Module['host'] ? 1 : 0;
-        },
-        host.c_str(), o.hostScale, static_cast<double>(o.hostScaleAfter));
-    if (!hasHost && host != "none") return quit(2, "no host named " + host + " in the page");
-
-    engine::setAssetFolder(o.assetsDir.empty() ? "/assets" : o.assetsDir);
-    if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
-    engine::web::Parts parts;
-    parts.fixedClock = o.headless;
-    parts.viewSize = {static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
-    parts.title = "Tovimo Kids";
-    parts.settingsFolder = o.dataDir.empty() ? kDataFolder : o.dataDir;
-    parts.storageKey = kStorageKey;
-    parts.host = hasHost ? &gHost : nullptr;
-    parts.lifecycle = appLifecycle();
-    parts.handlingInput = [](bool handling) { gHost.setHandlingInput(handling); };
-    gPlatform = engine::web::WebPlatform::create(std::move(parts));
-    if (!gPlatform) {
-        EM_ASM({
-            if (Module['onNoCanvas']) Module['onNoCanvas']();
-        });
-        return quit(1, "cannot open the canvas");
-    }
-    engine::installPlatform(gPlatform.get());
-    const bool debugLog = tovimo::app::debugLogToStderr(o);
-    engine::setLogToStderr(debugLog);
-    engine::setAndroidDebugLogToStderr(debugLog);
-
-    // No VM loads the game here: the start-up hook runs without one.
-    engine::runStartupHook();
-    if (!engine::startApplication()) return quit(1, "the game did not start");
-    EM_ASM({
-        if (Module['onGameStarted']) Module['onGameStarted']();
-    });
-
-    if (o.headless) {
-        gPlatform->runScript(*gScript, [](int code) { finish(code); });
-    } else {
-        gPlatform->runPlayed();
-    }
-    return 0;
+    return program().run(argc, argv);
 }

@@ -1,4 +1,4 @@
-// tests/activities_b/number_quiz_test.cpp - the number quiz (level 5) end to
+// tests/activities/number_word_quiz_test.cpp - the number quiz (level 5) end to
 // end: the first question, right and wrong taps with their sound timings,
 // the word's turn over, and how the shared cursor phas_2_Value advances,
 // wraps and carries over between visits and activities.
@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b::number_quiz {
 namespace {

@@ -1,6 +1,6 @@
-// tests/activities_a/letter_keyboard_test.cpp - activity 1, the letter
+// tests/activities/letter_keyboard_test.cpp - activity 1, the letter
 // keyboard.
-#include "tests/activities_a/activity_steps.h"
+#include "tests/activities/activity_steps.h"
 
 namespace tovimo::test::activities {
 namespace {

@@ -1,4 +1,4 @@
-// tests/activities_b/family_options_test.cpp - the family options for a
+// tests/activities/family_options_test.cpp - the family options for a
 // child who cannot read yet, each switched on through the settings store and
 // compared with a run where it is off (the scripted host's default).
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <set>
 
 #include "engine/audio/audio_engine.h"
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b {
 namespace {

@@ -1,10 +1,10 @@
-// tests/activities_a/question_order_test.cpp - the quizzes' random order.
+// tests/activities/question_order_test.cpp - the quizzes' random order.
 #include "activities/question_order.h"
 
 #include <numeric>
 
 #include "engine/system/random.h"
-#include "tests/activities_a/activity_steps.h"
+#include "tests/activities/activity_steps.h"
 
 namespace tovimo::test::activities {
 namespace {

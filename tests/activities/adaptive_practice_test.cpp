@@ -1,4 +1,4 @@
-// tests/activities_b/adaptive_practice_test.cpp - adaptive practice in this
+// tests/activities/adaptive_practice_test.cpp - adaptive practice in this
 // process on the game clock: a simulated child plays the colour quiz, and
 // every quiz's picker is played through the record by children who know
 // some items and not others.

@@ -1,10 +1,10 @@
-// tests/activities_a/word_spelling_test.cpp - activity 2, word spelling.
+// tests/activities/word_spelling_test.cpp - activity 2, word spelling.
 #include <cctype>
 
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/render/text_measurer.h"
 #include "engine/system/file_utils.h"
-#include "tests/activities_a/activity_steps.h"
+#include "tests/activities/activity_steps.h"
 
 namespace tovimo::test::activities {
 namespace {

@@ -1,4 +1,4 @@
-// tests/activities_b/counting_quiz_test.cpp - the counting quiz (level 6) end
+// tests/activities/counting_quiz_test.cpp - the counting quiz (level 6) end
 // to end: the question a new scene poses (objects that fit the screen above
 // the keys, smaller for larger counts, the three spoken parts), the 1 s locks, right and wrong
 // taps, picture 24's fixed scale, and how every new question advances phas_2_Value and wraps it.
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <map>
 
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b::counting {
 namespace {

@@ -1,4 +1,4 @@
-// tests/activities_b/colour_quiz_test.cpp - the colour quiz (level 7, class
+// tests/activities/colour_quiz_test.cpp - the colour quiz (level 7, class
 // Phase_8) end to end: the first question, the answer table, right and wrong
 // answers with their timings and locks, the picture's turn to the next
 // question, and how phas_2_Value advances on entry and per right answer.
@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b {
 namespace {

@@ -1,4 +1,4 @@
-// screens/baby_setting_panel.h - the settings panel of the main screen.
+// screens/menu_settings_panel.h - the settings panel of the main screen.
 //
 // The same mechanism as the play-area panel with another second entry (rate
 // us, tag 2, which only calls the host and unlocks nothing), its menus at

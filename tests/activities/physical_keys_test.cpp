@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b {
 namespace {

@@ -1,4 +1,4 @@
-// tests/activities_a/activity_steps.h - helpers for the tests of the frame
+// tests/activities/activity_steps.h - helpers for the tests of the frame
 // and the first three activities.
 //
 // On top of the shared script steps and the model of the phone's rand():

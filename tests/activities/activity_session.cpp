@@ -1,6 +1,6 @@
-// tests/activities_b/activity_session.cpp - scripted sessions and trace
+// tests/activities/activity_session.cpp - scripted sessions and trace
 // queries for the activity tests.
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// tests/activities_b/number_keyboard_test.cpp - the number keyboard (level 4)
+// tests/activities/number_keyboard_test.cpp - the number keyboard (level 4)
 // end to end: what a key shows and speaks, the 0.5 s lock, the pressed-image
 // flash, and that every key under the finger reacts in number order.
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b::number_keys {
 namespace {

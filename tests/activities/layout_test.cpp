@@ -1,4 +1,4 @@
-// tests/activities_b/layout_test.cpp - what a child's finger and eye meet:
+// tests/activities/layout_test.cpp - what a child's finger and eye meet:
 // in every keyboard no two key boxes overlap or touch, every key lies on the
 // monitor's key tray and is as large as that allows; on a family host every
 // two keys or paints keep 4 points apart; every word label of the two
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/activities_b/activity_session.h"
+#include "tests/activities/activity_session.h"
 
 namespace activities_b {
 namespace {

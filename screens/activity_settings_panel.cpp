@@ -1,5 +1,5 @@
-// screens/setting_playarea.cpp - the activities' settings panel.
-#include "screens/setting_playarea.h"
+// screens/activity_settings_panel.cpp - the activities' settings panel.
+#include "screens/activity_settings_panel.h"
 
 #include "screens/level_screen.h"
 

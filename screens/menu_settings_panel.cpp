@@ -1,5 +1,5 @@
-// screens/baby_setting_panel.cpp - the main screen's settings panel.
-#include "screens/baby_setting_panel.h"
+// screens/menu_settings_panel.cpp - the main screen's settings panel.
+#include "screens/menu_settings_panel.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-// screens/setting_playarea.h - the settings panel every activity shows.
+// screens/activity_settings_panel.h - the settings panel every activity shows.
 //
 // Settings (tag 1, turns +-180 when it opens and closes), menu back to the
 // level screen (tag 2), sound switch (tag 3), more games (tag 4), share (tag

@@ -1,6 +1,6 @@
-// tests/activities_a/frame_test.cpp - the play-area frame, as the letter
+// tests/activities/play_area_frame_test.cpp - the play-area frame, as the letter
 // keyboard, word spelling and picture quiz show it.
-#include "tests/activities_a/activity_steps.h"
+#include "tests/activities/activity_steps.h"
 
 namespace tovimo::test::activities {
 namespace {

@@ -1,4 +1,4 @@
-// tests/activities_b/parents_corner_test.cpp - the parents' corner entry of
+// tests/activities/parents_corner_test.cpp - the parents' corner entry of
 // both settings panels, in this process with a host of the test's own.
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "bridge/host_calls.h"
 #include "engine/host/host.h"
 #include "engine/store/settings_store.h"
-#include "screens/baby_setting_panel.h"
-#include "screens/setting_playarea.h"
+#include "screens/activity_settings_panel.h"
+#include "screens/menu_settings_panel.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// tests/activities_b/activity_session.h - driving the number and colour
+// tests/activities/activity_session.h - driving the number and colour
 // activities end to end in headless runs.
 //
 // A Session is a script that grows step by step. Time moves only in whole

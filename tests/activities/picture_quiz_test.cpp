@@ -1,5 +1,5 @@
-// tests/activities_a/picture_quiz_test.cpp - activity 3, the picture quiz.
-#include "tests/activities_a/activity_steps.h"
+// tests/activities/picture_quiz_test.cpp - activity 3, the picture quiz.
+#include "tests/activities/activity_steps.h"
 
 namespace tovimo::test::activities {
 namespace {
