@@ -196,7 +196,9 @@
       window.tovimoFirstFrame = performance.now();
     },
     onRunEnd: (code) => {
-      if (run) window.tovimoExit(code);
+      // A run ends once its saves are committed, as the desktop's waits for them.
+      const saved = Module.storeSettled ? Module.storeSettled() : Promise.resolve();
+      if (run) saved.then(() => window.tovimoExit(code));
     },
     onShot: (file, dataUrl) => {
       if (!run) return false;

@@ -10,8 +10,10 @@
 //             start, saves a change after the first tab's unlock: the
 //             stored file keeps both, and a third tab opens level 2;
 //   hostile   stored settings with a value out of range and a foreign
-//             entry: the game starts on the good ones and says why;
-//   blocked   storage that throws (a private window): the game plays the
+//             entry, in IndexedDB and in the older version's localStorage:
+//             the game starts on the good ones and says why;
+//   blocked   storage that throws (IndexedDB and localStorage, as a
+//             browser set to keep no site data): the game plays the
 //             tour to its end on defaults, says so once, and its trace
 //             equals the native one;
 //   nowebgl   a browser without the WebGL API, and one whose canvas gives
@@ -21,6 +23,31 @@
 //             after a reload adds to that record instead of starting anew.
 'use strict';
 const STORE_KEY = 'tovimo-kids/settings.xml';
+
+// In a page: readStored(key), the text the store keeps at `key` (its
+// IndexedDB database), and plantStored(where, key, text), which puts a
+// value there or in localStorage, where the older version kept it.
+function storageReader() {
+  const inStore = (mode, f) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('tovimo-store', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('files');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('files', mode);
+      const r = f(tx.objectStore('files'));
+      tx.oncomplete = () => {
+        open.result.close();
+        resolve(r.result);
+      };
+      tx.onabort = () => reject(tx.error);
+    };
+  });
+  window.readStored = async (key) => (await inStore('readonly', (s) => s.get(key))) || null;
+  window.plantStored = async (where, key, text) => {
+    if (where === 'localStorage') localStorage.setItem(key, text);
+    else await inStore('readwrite', (s) => s.put(text, key));
+  };
+}
 
 const checks = {
   // The family host's gate on a played page: a press that wanders off its
@@ -135,7 +162,7 @@ const checks = {
 
   async tabs(t) {
     const {ctx, tab} = await t.player();
-    const b = await t.tab(ctx);
+    const b = await t.tab(ctx, {setup: storageReader});
     // Tab B idles on the loading screen, holding the settings it read (its
     // run ends when the tab is closed after the check).
     t.run(b, 'wait 120\n');
@@ -143,10 +170,11 @@ const checks = {
       window.tovimoStartedAt, {timeout: 120000}).catch(() => {});
     const unlocked = await t.run(tab, t.read('tests/screens/data/tour.script'));
     if (unlocked.code !== 0) return [false, 'tab A ended with ' + unlocked.code];
-    // B switches a family option: its flush merges with what A stored.
-    const stored = await b.page.evaluate((key) => {
+    // B switches a family option: its save merges with what A stored.
+    const stored = await b.page.evaluate(async (key) => {
       window.Module._tovimo_web_set_family_options(1);
-      return window.localStorage.getItem(key);
+      await window.Module.storeSettled();
+      return readStored(key);
     }, STORE_KEY);
     const keeps = /key="chack_lock_level" value="2"/.test(stored || '');
     const adds = /key="family_read_aloud" value="1"/.test(stored || '');
@@ -158,32 +186,38 @@ const checks = {
   },
 
   async hostile(t) {
-    const r = await t.play(await t.context(), t.read('tests/e2e/data/tour_restart.script'), [], {
-      setup: (key) => {
-        if (sessionStorage.getItem('planted')) return;
-        sessionStorage.setItem('planted', '1');
-        localStorage.setItem(key, '<?xml version="1.0"?>\n<settings>\n' +
-          '  <int key="chack_lock_level" value="2"/>\n  <int key="temp" value="99999999999"/>\n' +
-          '  <string key="x">y</string>\n</settings>\n');
-      },
-      setupArg: STORE_KEY,
-    });
-    const logs = r.trace.filter((l) => l.includes('"ev":"log"') && l.includes('settings'));
-    const opened = r.trace.some((l) => l.includes('"scene":"Phase_2"'));
-    return [r.code === 0 && opened && logs.length >= 2,
-      'exit ' + r.code + ', the good entry ' + (opened ? 'kept (level 2 opens)' : 'LOST') + ', ' +
-      logs.length + ' lines about the bad ones'];
+    const results = [];
+    for (const where of ['IndexedDB', 'localStorage']) {
+      const ctx = await t.context();
+      // Planted from a page of the origin that is not the game.
+      const plain = await t.tab(ctx, {plain: true, setup: storageReader});
+      await plain.goto(t.url + 'manifest.webmanifest');
+      await plain.evaluate((w, key, text) => plantStored(w, key, text), where, STORE_KEY,
+        '<?xml version="1.0"?>\n<settings>\n' +
+        '  <int key="chack_lock_level" value="2"/>\n  <int key="temp" value="99999999999"/>\n' +
+        '  <string key="x">y</string>\n</settings>\n');
+      await plain.close();
+      const r = await t.play(ctx, t.read('tests/e2e/data/tour_restart.script'));
+      const logs = r.trace.filter((l) => l.includes('"ev":"log"') && l.includes('settings'));
+      const opened = r.trace.some((l) => l.includes('"scene":"Phase_2"'));
+      results.push(['hostile (' + where + ')', r.code === 0 && opened && logs.length >= 2,
+        'exit ' + r.code + ', the good entry ' + (opened ? 'kept (level 2 opens)' : 'LOST') + ', ' +
+        logs.length + ' lines about the bad ones']);
+    }
+    return results;
   },
 
   async blocked(t) {
     const ctx = await t.context();
     const tab = await t.tab(ctx, {setup: () => {
-      Object.defineProperty(window, 'localStorage', {
-        configurable: true,
-        get() {
-          throw new DOMException('The user denied storage', 'SecurityError');
-        },
-      });
+      for (const name of ['indexedDB', 'localStorage']) {
+        Object.defineProperty(window, name, {
+          configurable: true,
+          get() {
+            throw new DOMException('The user denied storage', 'SecurityError');
+          },
+        });
+      }
     }});
     const [nativeTour, r] = await Promise.all([t.native('tour'),
       t.run(tab, t.read('tests/screens/data/tour.script'))]);
