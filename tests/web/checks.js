@@ -19,8 +19,9 @@
 //   nowebgl   a browser without the WebGL API, and one whose canvas gives
 //             no WebGL context: the page shows its message;
 //   learn     adaptive practice switched on in the page: the colour quiz's
-//             first answer is stored in the learning record, and the run
-//             after a reload adds to that record instead of starting anew.
+//             first answer is stored in the learning record, the run after
+//             a reload adds to that record instead of starting anew, and a
+//             hostile value planted in it is said once and played past.
 'use strict';
 const STORE_KEY = 'tovimo-kids/settings.xml';
 
@@ -260,13 +261,13 @@ const checks = {
   },
 
   async learn(t) {
-    const {tab} = await t.player();
+    const tab = await t.tab(await t.context(), {setup: storageReader});
     // The colour quiz, one tap on paint 2 (which no picture has), then back.
     const script = 'wait 11.2\ntap 400 250\nwait 1.5\n' + 'tap 964 385\nwait 1.1\n'.repeat(6) +
       'tap 530 384\nwait 1.6\ntap 380 275\nwait 0.6\nkey back\nwait 1.3\n';
     // What the stored file says of the colours: item -> {asked, right}.
     const colours = async () => {
-      const text = await tab.page.evaluate((k) => window.localStorage.getItem(k), STORE_KEY) || '';
+      const text = await tab.page.evaluate((k) => readStored(k), STORE_KEY) || '';
       const out = {};
       for (const m of text.matchAll(/key="learn_colours_(\d+)" value="(\d+)"/g)) {
         out[m[1]] = {asked: (Number(m[2]) >> 9) & 127, right: ((Number(m[2]) >> 3) & 1) === 1};
@@ -302,8 +303,21 @@ const checks = {
     if (!afterSecond[asked] || afterSecond[asked].asked !== 1 || !afterSecond[again]) {
       problems.push('stored after the reload: ' + JSON.stringify(afterSecond));
     }
+    // A value that is no record, planted where the second answer is kept.
+    await tab.page.evaluate(async (k, item) => {
+      const text = await readStored(k);
+      await plantStored('indexedDB', k, text.replace(
+        new RegExp('key="learn_colours_' + item + '" value="\\d+"'),
+        'key="learn_colours_' + item + '" value="-5"'));
+    }, STORE_KEY, again);
+    const third = await t.run(tab, script, [], 'reload');
+    const said = third.trace.filter((l) => l.includes('"ev":"log"') && l.includes('learn_colours_' + again));
+    if (third.code !== 0 || said.length !== 1) {
+      problems.push('with a hostile value: exit ' + third.code + ', said ' + said.length + ' time(s)');
+    }
     return [problems.length === 0, problems.length ? problems.join('; ') :
-      'colour ' + asked + ' missed and stored, kept over the reload beside colour ' + again];
+      'colour ' + asked + ' missed and stored, kept over the reload beside colour ' + again +
+      '; a hostile value for it said once, exit 0'];
   },
 };
 
