@@ -123,6 +123,7 @@ tovimo_sources(ENGINE_SOURCES
     engine/nodes/menu.cpp
     engine/nodes/particle_file.cpp
     engine/nodes/particles.cpp
+    engine/nodes/solid_rect.cpp
     engine/nodes/sprite.cpp
     engine/platform/keys.cpp
     engine/platform/platform.cpp
@@ -203,7 +204,9 @@ tovimo_sources(GAME_SOURCES
     app/scene_helpers.cpp
     app/startup.cpp
     bridge/host_calls.cpp
+    host/family/family_host.cpp
     screens/activity_settings_panel.cpp
+    screens/family/family_layer.cpp
     screens/level_screen.cpp
     screens/loading_screen.cpp
     screens/main_screen.cpp
@@ -219,11 +222,9 @@ tovimo_sources(GAME_JNI_SOURCES
 # --- the programs -----------------------------------------------------------
 tovimo_sources(SHELL_SOURCES
     FOR native
-    host/shell/desktop_host.cpp
     host/shell/host_trace.cpp
     host/shell/jvm.cpp
     host/shell/main.cpp
-    host/shell/native_host.cpp
     host/shell/window_mode.cpp)
 tovimo_sources(WEB_PROGRAM_SOURCES
     FOR web

@@ -17,22 +17,32 @@
 
 enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks, SpellingHelp, Adaptive };
 
-// One family option: its store key and its field of engine::FamilyOptions.
-// A parents' corner takes its switches from this table.
+// One row per family option, in the order the parents' corner shows its
+// switches: the option, its store key, its name in the trace, the switch's
+// words, and its field of engine::FamilyOptions.
 struct FamilyOptionRow {
     FamilyOption option;
     const char* key;
+    const char* name;
+    const char* label;
     bool engine::FamilyOptions::*field;
 };
 inline constexpr FamilyOptionRow kFamilyOptionRows[] = {
-    {FamilyOption::ReadAloud, "family_read_aloud", &engine::FamilyOptions::readAloud},
-    {FamilyOption::LetterSlots, "family_letter_slots", &engine::FamilyOptions::letterSlots},
-    {FamilyOption::ColourMarks, "family_colour_marks", &engine::FamilyOptions::colourMarks},
-    {FamilyOption::SpellingHelp, "family_spelling_help", &engine::FamilyOptions::spellingHelp},
-    // adaptive practice: the quizzes ask from the learning record
-    // (app/learning_record.h)
-    {FamilyOption::Adaptive, "family_adaptive", &engine::FamilyOptions::adaptive},
+    {FamilyOption::ReadAloud, "family_read_aloud", "read_aloud", "Read each word aloud",
+     &engine::FamilyOptions::readAloud},
+    {FamilyOption::LetterSlots, "family_letter_slots", "letter_slots", "Outline the letter slots",
+     &engine::FamilyOptions::letterSlots},
+    {FamilyOption::ColourMarks, "family_colour_marks", "colour_marks", "Marks on the paint colours",
+     &engine::FamilyOptions::colourMarks},
+    {FamilyOption::SpellingHelp, "family_spelling_help", "spelling_help", "Spelling help",
+     &engine::FamilyOptions::spellingHelp},
 };
+// Adaptive practice (the quizzes ask from the learning record,
+// app/learning_record.h): stored, read and switched like the rows above,
+// but not (yet) one of the corner's switches.
+inline constexpr FamilyOptionRow kAdaptiveOptionRow = {FamilyOption::Adaptive, "family_adaptive",
+                                                       "adaptive", "Adaptive practice",
+                                                       &engine::FamilyOptions::adaptive};
 
 // The options in force now: the stored choice where there is one, else the
 // host's default.
@@ -40,11 +50,14 @@ engine::FamilyOptions familyOptions();
 // Stores every choice and flushes the store.
 void setFamilyOptions(const engine::FamilyOptions& options);
 // Stores the choices that differ from the ones in force (their keys alone)
-// and flushes the store (also when none differs: a save that failed for
-// want of room is tried again).
-void switchFamilyOptions(const engine::FamilyOptions& options);
+// and saves the store (also when none differs: a save that failed for want
+// of room is tried again). False when the save is known to have failed (a
+// save made at once; one made on the store's own thread is told later,
+// SettingsStore::lastSaveFailed): the choice is in force anyway, for as long
+// as the game is open.
+bool switchFamilyOptions(const engine::FamilyOptions& options);
 // The same for one choice.
-void setFamilyOption(FamilyOption option, bool on);
+bool setFamilyOption(FamilyOption option, bool on);
 
 // Calls `changed` with the options in force after every change that the
 // two setters make, until unwatched; returns the watch's token.

@@ -32,9 +32,10 @@
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
+#include "host/family/family_host.h"
 #include "host/shell/jvm.h"
-#include "host/shell/native_host.h"
 #include "host/shell/window_mode.h"
+#include "screens/family/family_layer.h"
 
 #ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
 #define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
@@ -110,7 +111,7 @@ tovimo::app::HelpContext helpContext() {
     return context;
 }
 
-// The desktop's own hosts answer in C++: no Java VM for them.
+// The family hosts answer in C++: no Java VM for them.
 bool isNativeHost(const std::string& host) {
     return host == "desktop" || host == "demo";
 }
@@ -285,7 +286,7 @@ protected:
         // The desktop's own host comes with the platform (main never returns,
         // so it lives as long as the game).
         if (isNativeHost(host()))
-            native_ = std::make_unique<tovimo::shell::NativeHost>(host() == "demo");
+            native_ = std::make_unique<tovimo::family::FamilyHost>(host() == "demo");
         if (o.headless) {
             engine::headless::Parts parts;
             parts.lifecycle = lifecycle_;
@@ -319,7 +320,23 @@ protected:
     }
 
     int loop(const Options& o) override {
-        if (o.headless) quit(engine::headless::runScript(*script(), *headless_));
+        if (o.headless) {
+            // A family host's cards, driven by the script as a person would:
+            // the game pauses under a covering card; Leave only closes the
+            // dialog.
+            std::unique_ptr<tovimo::family::FamilyLayer> cards;
+            if (native_) {
+                tovimo::family::HostAbilities abilities;
+                abilities.setGameCovered = [this](bool covered) {
+                    const auto& fn =
+                        covered ? lifecycle_.enterBackground : lifecycle_.enterForeground;
+                    if (fn) fn();
+                };
+                cards = std::make_unique<tovimo::family::FamilyLayer>(std::move(abilities));
+                cards->seedGate(tovimo::family::kScriptedGateSeed);
+            }
+            quit(engine::headless::runScript(*script(), *headless_));
+        }
         quit(tovimo::shell::runWindowed(o, lifecycle_, *windowPlatform_, std::move(script()),
                                         std::move(window_)));
     }
@@ -334,7 +351,7 @@ private:
         },
     };
     std::optional<WindowedStart> windowed_;
-    std::unique_ptr<tovimo::shell::NativeHost> native_;
+    std::unique_ptr<tovimo::family::FamilyHost> native_;
     std::unique_ptr<engine::headless::HeadlessPlatform> headless_;
     std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform_;
     std::unique_ptr<engine::sdl::Window> window_;

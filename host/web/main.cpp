@@ -6,9 +6,11 @@
 // - Headless (--headless --script FILE): the script runs on the fixed 1/60 s
 //   clock; the trace goes to standard output, which the page passes on line
 //   by line; a shot hands the canvas to the page as a PNG.
-// The host is the page's (host/web/host.js): the family host when a person
-// plays, the scripted host of a scripted run, none with --host none. When
-// the run ends the page hears the exit code, as the shell's would be.
+// The host: the family host (host/family, the desktop's, with the family
+// layer's cards drawn on the canvas) when a person plays or with --host
+// desktop|demo; the page's test hosts (host/web/host.js) otherwise: the
+// scripted host of a scripted run, empty, throwing, none with --host none.
+// When the run ends the page hears the exit code, as the shell's would be.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -20,38 +22,40 @@
 #include "app/options.h"
 #include "app/startup.h"
 #include "engine/app/application.h"
-#include "engine/audio/audio_engine.h"
 #include "engine/backend/web/js_host.h"
 #include "engine/backend/web/web_platform.h"
 #include "engine/director/director.h"
 #include "engine/system/file_utils.h"
 #include "engine/trace/trace.h"
+#include "host/family/family_host.h"
+#include "screens/family/family_layer.h"
 
 extern "C" {
-// The parents' corner of the page's host reads and switches the family
-// options: bits 1 read aloud, 2 letter slots, 4 colour marks, 8 spelling help,
-// 16 adaptive practice.
+// The family options in force (bits 1 read aloud, 2 letter slots, 4 colour
+// marks, 8 spelling help, 16 adaptive practice), for the browser checks of
+// the store.
 EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
     const engine::FamilyOptions o = familyOptions();
     return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0) |
            (o.spellingHelp ? 8 : 0) | (o.adaptive ? 16 : 0);
 }
-// The page switches one option at a time: only the options whose bit
-// differs from what is in force are written, so the others keep following
-// the page's defaults; every call saves.
+// Switches the family options as the corner would: only those whose bit
+// differs from what is in force are written, and the store saves. The
+// browser checks use it to save from a second tab.
 EMSCRIPTEN_KEEPALIVE void tovimo_web_set_family_options(int bits) {
     switchFamilyOptions(
         {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0});
 }
 // The host activity's native method; it does nothing, as on the phone.
 EMSCRIPTEN_KEEPALIVE void callCppMethod() {}
-// A card of the host covers the game (another page would): the game goes to
-// the background until it is uncovered.
-void tovimo_web_set_covered(int covered);
-// The host's voice lines ("ask a grown-up"), when the assets have them.
-EMSCRIPTEN_KEEPALIVE void tovimo_web_play_effect(const char* file) {
-    if (file && engine::assetExists(file)) engine::AudioEngine::instance().playEffect(file);
-}
+// The family layer's card as the browser checks see it (they tap the
+// canvas where its buttons are drawn): JSON
+// {"card":..., "locked":seconds, "entry":..., "texts":[...],
+//  "buttons":[{"name":..., "x":..., "y":..., "w":..., "h":...}]},
+// in the design space (origin bottom left). "{}" without a family layer.
+EMSCRIPTEN_KEEPALIVE const char* tovimo_web_family_state();
+// Opens the parents' corner (its gate first), as the settings panel's entry does.
+EMSCRIPTEN_KEEPALIVE void tovimo_web_family_open_corner();
 }
 
 namespace {
@@ -92,10 +96,22 @@ engine::Lifecycle appLifecycle() {
     };
 }
 
+// A string as a JSON string literal.
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out + "\"";
+}
+
 // The page's program: the web platform on the canvas, the page's host.
 class WebProgram : public tovimo::app::Program {
 public:
     engine::web::WebPlatform* platform() const { return platform_.get(); }
+    tovimo::family::FamilyLayer* cards() const { return cards_.get(); }
+    tovimo::family::FamilyHost* familyHost() const { return familyHost_.get(); }
 
 protected:
     int leave(int code, const std::string& message) override {
@@ -119,8 +135,13 @@ protected:
     std::string unreadableScript(const std::string& file, const std::string& /*why*/) override {
         return "cannot read script " + file;
     }
-    // The page's host of that name: its variant and the scale it answers.
+    // The family hosts are the desktop's; the page has the test hosts: the
+    // page's host of that name, its variant and the scale it answers.
     std::optional<std::string> findHost(const tovimo::app::Options& o) override {
+        if (host() == "desktop" || host() == "demo") {
+            familyHost_ = std::make_unique<tovimo::family::FamilyHost>(host() == "demo");
+            return std::nullopt;
+        }
         hasHost_ = EM_ASM_INT(
             {
                 if (!Module['makeHost']) return 0;
@@ -141,7 +162,9 @@ protected:
         parts.title = "Tovimo Kids";
         parts.settingsFolder = o.dataDir.empty() ? kDataFolder : o.dataDir;
         parts.storageKey = kStorageKey;
-        parts.host = hasHost_ ? &host_ : nullptr;
+        parts.host = familyHost_ ? static_cast<engine::Host*>(familyHost_.get())
+                     : hasHost_  ? &host_
+                                 : nullptr;
         parts.lifecycle = appLifecycle();
         parts.handlingInput = [this](bool handling) { host_.setHandlingInput(handling); };
         platform_ = engine::web::WebPlatform::create(std::move(parts));
@@ -152,6 +175,7 @@ protected:
             return "cannot open the canvas";
         }
         engine::installPlatform(platform_.get());
+        if (familyHost_) startFamilyCards(!o.script.empty());
         return std::nullopt;
     }
     bool startGame(const tovimo::app::Options& /*o*/) override {
@@ -173,7 +197,31 @@ protected:
     }
 
 private:
+    // The family layer's cards on the canvas: what only the page does for them.
+    void startFamilyCards(bool scripted) {
+        tovimo::family::HostAbilities abilities;
+        abilities.leave = [] {
+            EM_ASM({
+                if (Module['onLeave']) Module['onLeave']();
+            });
+        };
+        // A covering card stands for another page: the game goes to the
+        // background until it is uncovered.
+        abilities.setGameCovered = [this](bool covered) {
+            if (!platform_) return;
+            if (covered) {
+                platform_->enterBackground();
+            } else {
+                platform_->enterForeground();
+            }
+        };
+        cards_ = std::make_unique<tovimo::family::FamilyLayer>(std::move(abilities));
+        if (scripted) cards_->seedGate(tovimo::family::kScriptedGateSeed);
+    }
+
     engine::web::JsHost host_;
+    std::unique_ptr<tovimo::family::FamilyHost> familyHost_;
+    std::unique_ptr<tovimo::family::FamilyLayer> cards_;
     bool hasHost_ = false;
     std::unique_ptr<engine::web::WebPlatform> platform_;
 };
@@ -187,13 +235,35 @@ WebProgram& program() {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_set_covered(int covered) {
-    engine::web::WebPlatform* platform = program().platform();
-    if (!platform) return;
-    if (covered)
-        platform->enterBackground();
-    else
-        platform->enterForeground();
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tovimo_web_family_state() {
+    static std::string state;
+    const tovimo::family::FamilyLayer* cards = program().cards();
+    if (!cards) return "{}";
+    state = "{\"card\":" + jsonString(tovimo::family::cardKindName(cards->card())) +
+            ",\"locked\":" + std::to_string(cards->gateLockedFor()) +
+            ",\"entry\":" + jsonString(cards->gateEntry()) + ",\"texts\":[";
+    bool first = true;
+    for (const auto& t : cards->texts()) {
+        state += (first ? "" : ",") + jsonString(t.text);
+        first = false;
+    }
+    state += "],\"buttons\":[";
+    first = true;
+    for (const auto& b : cards->buttons()) {
+        state += std::string(first ? "" : ",") +
+                 "{\"name\":" + jsonString(tovimo::family::controlName(b.control)) +
+                 ",\"x\":" + std::to_string(b.box.minX()) +
+                 ",\"y\":" + std::to_string(b.box.minY()) +
+                 ",\"w\":" + std::to_string(b.box.size.width) +
+                 ",\"h\":" + std::to_string(b.box.size.height) + "}";
+        first = false;
+    }
+    state += "]}";
+    return state.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tovimo_web_family_open_corner() {
+    if (tovimo::family::FamilyHost* host = program().familyHost()) host->openParentsCorner();
 }
 
 int main(int argc, char** argv) {

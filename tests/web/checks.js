@@ -1,6 +1,6 @@
 // The browser checks a single scripted run cannot make (tests/web/run.js runs
 // them against the built page, each on storage that starts empty):
-//   gate      the family host's parental gate on a played page;
+//   gate      the family layer's gate and corner on a played page, by finger;
 //   audio     the page as a person gets it: silent until the first tap,
 //             then the music's samples reach the output (the script
 //             processor SDL feeds is wrapped and its output's peak read);
@@ -23,6 +23,8 @@
 //             a reload adds to that record instead of starting anew, and a
 //             hostile value planted in it is said once and played past.
 'use strict';
+const path = require('path');
+const cards = require(path.join(__dirname, 'cards.js'));
 const STORE_KEY = 'tovimo-kids/settings.xml';
 
 // In a page: readStored(key), the text the store keeps at `key` (its
@@ -51,58 +53,83 @@ function storageReader() {
 }
 
 const checks = {
-  // The family host's gate on a played page: a press that wanders off its
-  // button does nothing, a wrong answer closes the gate, and the right one
-  // typed on the keyboard opens the parents' corner.
+  // The family layer's gate on a played page, drawn on the canvas and
+  // pressed by real taps on it (CDP touch events where its buttons are
+  // drawn): a finger that slides off OK does nothing, Escape erases what is
+  // typed and then closes the gate, Backspace erases a typo, the typed
+  // answer opens the parents' corner, whose switch and Done answer fingers,
+  // and two wrong answers lock the gate behind its clock.
   async gate(t) {
     const page = await t.tab(await t.context(), {plain: true});
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
     await page.goto(t.url + 'index.html?nosw');
     await page.waitForFunction(() => window.tovimoFirstFrame, {timeout: 60000});
     const open = async () => {
-      await page.evaluate(() => window.Module.host.openParentsCorner());
-      await page.waitForSelector('#cards.shown .card[data-kind="gate"]', {timeout: 10000});
+      await page.evaluate(() => window.Module._tovimo_web_family_open_corner());
+      await cards.frames(page);
     };
-    const answer = () => page.evaluate(() => {
-      const q = document.querySelector('.card .question').textContent;
-      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
-      const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
-      return words.reduce((sum, w) => sum + value(w), 0);
-    });
-    const kind = () => page.evaluate(() => {
-      const card = document.querySelector('#cards.shown .card');
-      return card ? card.dataset.kind : 'none';
-    });
-    const box = (text) => page.evaluate((t) => {
-      const b = [...document.querySelectorAll('.card button')].find((e) => e.textContent === t);
-      const r = b.getBoundingClientRect();
-      return {x: r.x + r.width / 2, y: r.y + r.height / 2, w: r.width};
-    }, text);
+    const kind = async () => (await cards.state(page)).card;
+    const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', {type,
+      touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}]});
+    // A finger on the middle of button `name`; `slide`: it slides off first.
+    const tap = async (name, slide = false) => {
+      const box = await cards.buttonBox(page, name);
+      if (!box) throw new Error('no button ' + name + ' on the ' + (await kind()) + ' card');
+      const x = box[0] + box[2] / 2;
+      const y = box[1] + box[3] / 2;
+      await touch('touchStart', x, y);
+      if (slide) {
+        for (let i = 1; i <= 4; ++i) await touch('touchMove', x + box[2] * i, y + 40 * i);
+      }
+      await touch('touchEnd');
+      await cards.frames(page);
+    };
+    const type = async (keys) => {
+      for (const k of keys) await page.keyboard.press(k);
+      await cards.frames(page);
+    };
+    const answer = async () => String(cards.gateAnswer(await cards.state(page)));
     const problems = [];
-    // The right answer typed, then OK pressed and dragged off before release.
-    await open();
-    for (const d of String(await answer())) await page.keyboard.press(d);
-    const ok = await box('OK');
-    await page.mouse.move(ok.x, ok.y);
-    await page.mouse.down();
-    await page.mouse.move(ok.x + ok.w * 3, ok.y + 200, {steps: 5});
-    await page.mouse.up();
-    if ((await kind()) !== 'gate') problems.push('a press that left OK passed the gate');
-    await page.keyboard.press('Escape');
-    if ((await kind()) !== 'none') problems.push('Escape left the gate up');
-    // A wrong answer closes the gate.
-    await open();
-    for (const d of String((await answer()) + 1)) await page.keyboard.press(d);
-    await page.keyboard.press('Enter');
-    if ((await kind()) !== 'none') problems.push('a wrong answer did not close the gate');
-    // Backspace clears a typo; the right answer with Enter opens the corner.
-    await open();
-    await page.keyboard.press('7');
-    await page.keyboard.press('Backspace');
-    for (const d of String(await answer())) await page.keyboard.press(d);
-    await page.keyboard.press('Enter');
-    if ((await kind()) !== 'parents_corner') problems.push('the right typed answer did not pass');
+    try {
+      // The right answer typed, then OK pressed and slid off before release.
+      await open();
+      if ((await kind()) !== 'gate') throw new Error('the corner\'s entry showed no gate');
+      const right = await answer();
+      await type(right.split(''));
+      await tap('ok', true);
+      if ((await kind()) !== 'gate') problems.push('a finger that slid off OK passed the gate');
+      await type(['Escape']);
+      if ((await cards.state(page)).entry !== '') problems.push('Escape did not erase the entry');
+      await type(['Escape']);
+      if ((await kind()) !== 'none') problems.push('Escape on an empty entry left the gate up');
+      // Backspace erases a typo; the right answer with Enter opens the corner.
+      await open();
+      await type(['7', 'Backspace']);
+      await type([...(await answer()).split(''), 'Enter']);
+      if ((await kind()) !== 'parents_corner') problems.push('the right typed answer did not pass');
+      const before = (await cards.state(page)).texts.join('|');
+      await tap('switch:colour_marks');
+      if ((await cards.state(page)).texts.join('|') === before) problems.push('the switch did not switch');
+      await tap('done');
+      if ((await kind()) !== 'none') problems.push('Done by finger did nothing');
+      // Two wrong answers lock the gate: its clock and "Not now", no keypad.
+      await open();
+      const wrong = String(Number(await answer()) + 1);
+      await type([...wrong.split(''), 'Enter']);
+      if ((await kind()) !== 'gate') problems.push('one wrong answer closed the gate');
+      await type([...wrong.split(''), 'Enter']);
+      const locked = await cards.state(page);
+      if (!(locked.locked > 0) || locked.buttons.some((b) => b.name === 'ok'))
+        problems.push('two wrong answers did not lock the gate');
+      await tap('not_now');
+      if ((await kind()) !== 'none') problems.push('"Not now" by finger did nothing');
+    } catch (e) {
+      problems.push(e.message);
+    }
     return [problems.length === 0, problems.length ? problems.join('; ') :
-      'a press that left OK did nothing, Escape and a wrong answer closed it, the typed answer passed'];
+      'a finger that slid off OK did nothing, Escape erased and closed, the typed answer passed, ' +
+      'the corner\'s switch and Done answered fingers, two wrong answers locked the gate'];
   },
 
   async audio(t) {

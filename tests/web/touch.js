@@ -21,9 +21,11 @@
 //   sharp    the canvas draws at device pixels: its buffer is its CSS size
 //            times the ratio.
 //   turn     the turn-the-phone picture held upright, not sideways
-//   cards    the grown-up cards by finger: the gate's digits and OK, the
-//            "would open" card's OK, "Not now", the parents' corner's Done;
-//            a press that slides off OK presses nothing.
+//   cards    the grown-up cards (the family layer, drawn on the canvas) by
+//            finger at the design rects of their buttons: the gate's digits,
+//            Erase and OK, the "would open" card's OK, "Not now", the
+//            parents' corner's Done; a press that slides off OK presses
+//            nothing.
 //   back     the browser's Back in an activity leads to the levels, on the
 //            main screen it asks to leave ("Stay" by finger), and the page
 //            is never left.
@@ -38,6 +40,7 @@ const path = require('path');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const cards = require(path.join(__dirname, 'cards.js'));
 const CHROMIUM = process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium';
 const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
@@ -212,34 +215,32 @@ async function main() {
       const [cx, cy] = drawnAt(x, y);
       await touchAt(cx, cy);
     };
-    // A finger on the middle of the card button named `text`.
-    const cardButton = (text) => page.evaluate((t) => {
-      const b = [...document.querySelectorAll('#cards .card button')].find((e) => e.textContent === t);
-      if (!b) return null;
-      const r = b.getBoundingClientRect();
-      const whole = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
-      return [r.x + r.width / 2, r.y + r.height / 2, r.width, whole, r.height];
-    }, text);
-    // Every grown-up button is wholly on the screen and at least 40 CSS
-    // pixels tall (7 mm on a 6.1-inch phone held sideways).
-    const tapButton = async (text, slideTo = null) => {
-      const at = await cardButton(text);
-      if (!at) throw new Error('no card button "' + text + '"');
-      if (!at[3]) throw new Error('card button "' + text + '" is not wholly on the screen');
-      if (at[4] < 40) throw new Error('card button "' + text + '" is ' + at[4].toFixed(0) + ' px tall');
-      await touchAt(at[0], at[1], slideTo ? [at[0] + at[2] * 2, at[1] + 150] : null);
-      await sleep(50);
+    // A card button's box in CSS pixels, and whether it is wholly on the
+    // screen (the family layer says where it draws it, in the design).
+    const cardButton = async (name) => {
+      const box = await cards.buttonBox(page, name);
+      if (!box) return null;
+      const [l, t, w, h] = box;
+      const whole = l >= 0 && t >= 0 && l + w <= metrics.w && t + h <= metrics.h;
+      return [l + w / 2, t + h / 2, w, whole, h];
     };
-    const cardKind = () => page.evaluate(() => {
-      const c = document.querySelector('#cards.shown .card');
-      return c ? c.dataset.kind : 'none';
-    });
-    const gateAnswer = () => page.evaluate(() => {
-      const q = document.querySelector('.card .question').textContent;
-      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
-      const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
-      return words.reduce((sum, w) => sum + value(w), 0);
-    });
+    // Every grown-up button is wholly on the screen and at least 40 CSS
+    // pixels tall (7 mm on a 6.1-inch phone held sideways); a finger taps
+    // its middle.
+    const tapButton = async (name, slideTo = null) => {
+      const at = await cardButton(name);
+      if (!at) throw new Error('no card button "' + name + '"');
+      if (!at[3]) throw new Error('card button "' + name + '" is not wholly on the screen');
+      if (at[4] < 40) throw new Error('card button "' + name + '" is ' + at[4].toFixed(0) + ' px tall');
+      await touchAt(at[0], at[1], slideTo ? [at[0] + at[2] * 2, at[1] + 150] : null);
+      await cards.frames(page);
+    };
+    const cardKind = async () => (await cards.state(page)).card;
+    const gateAnswer = async () => cards.gateAnswer(await cards.state(page));
+    const openCorner = async () => {
+      await page.evaluate(() => window.Module._tovimo_web_family_open_corner());
+      await cards.frames(page);
+    };
     const inBox = ([x, y], [bx, by, bw, bh]) => x >= bx && x <= bx + bw && y >= by && y <= by + bh;
 
     // Every key of `targets` at every shape and ratio; `sounds(i, file)`
@@ -382,11 +383,11 @@ async function main() {
     // A press that slides off OK presses nothing, with the right answer typed.
     if ((await cardKind()) === 'gate') {
       for (const d of String(await gateAnswer())) await tapButton(d);
-      await tapButton('OK', true);
+      await tapButton('ok', true);
       if ((await cardKind()) !== 'gate') cardProblems.push('a finger that slid off OK passed the gate');
-      await tapButton('OK');
+      await tapButton('ok');
       if ((await cardKind()) !== 'page') cardProblems.push('the right answer and OK by finger did not pass');
-      await tapButton('OK');
+      await tapButton('page_ok');
       if ((await cardKind()) !== 'none') cardProblems.push('the "would open" card\'s OK did nothing');
     }
     await sleep(1500);
@@ -454,33 +455,31 @@ async function main() {
     // --- the parents' corner's gate: "Not now", then Done, by finger, in
     // portrait at ratio 3 ---
     await setShape(390, 844, 3);
-    await page.evaluate(() => window.Module.host.openParentsCorner());
-    await sleep(100);
-    await tapButton('Not now');
+    await openCorner();
+    await tapButton('not_now');
     if ((await cardKind()) !== 'none') cardProblems.push('"Not now" by finger did nothing');
-    await page.evaluate(() => window.Module.host.openParentsCorner());
-    await sleep(100);
+    await openCorner();
     for (const d of String(await gateAnswer())) await tapButton(d);
-    await tapButton('OK');
+    await tapButton('ok');
     if ((await cardKind()) !== 'parents_corner') cardProblems.push('the corner\'s gate did not pass by finger');
-    await tapButton('Done');
+    await tapButton('done');
     if ((await cardKind()) !== 'none') cardProblems.push('Done by finger did nothing');
     // ...and on a phone held sideways, where the cards are shortest: every
     // button wholly on the screen (tapButton says so when one is not).
     await setShape(844, 390, 2);
     try {
-      await page.evaluate(() => window.Module.host.openParentsCorner());
-      await sleep(100);
+      await openCorner();
       for (const d of String(await gateAnswer())) await tapButton(d);
-      await tapButton('Clear');
+      await tapButton('erase');
       for (const d of String(await gateAnswer())) await tapButton(d);
-      await tapButton('OK');
+      await tapButton('ok');
       if ((await cardKind()) !== 'parents_corner') cardProblems.push('the gate did not pass at 844x390');
-      await tapButton('Done');
+      await tapButton('done');
       if ((await cardKind()) !== 'none') cardProblems.push('Done did nothing at 844x390');
     } catch (e) {
       cardProblems.push('at 844x390: ' + e.message);
-      await page.evaluate(() => window.Module.host.closeCard && window.Module.host.closeCard());
+      // The back key closes whatever card is left.
+      for (let i = 0; i < 3; ++i) await page.evaluate(() => window.Module._engine_web_back_key());
     }
     const cardEvents = trace.filter((e) => e.ev === 'card' && e.op === 'close').map((e) => e.how);
     report('cards', cardProblems.length === 0, (cardProblems.length ? cardProblems.join('; ') + '; ' : '') +
@@ -511,10 +510,11 @@ async function main() {
     if (!(await asked)) backProblems.push('Back on the main screen did not ask to leave');
     else {
       await sleep(100);
-      await tapButton('Stay');
+      await tapButton('stay');
       if ((await cardKind()) !== 'none') backProblems.push('"Stay" by finger did nothing');
     }
-    const still = await page.evaluate(() => !!(window.Module && window.Module.host)).catch(() => false);
+    const still = await page.evaluate(() => !!(window.Module && window.Module._engine_web_back_key))
+      .catch(() => false);
     if (page.url() !== startUrl || !still) backProblems.push('the page was left');
     report('back', backProblems.length === 0, backProblems.length ? backProblems.join('; ') :
       'Back led to the levels, to the main screen and to the exit dialog; the page stayed');

@@ -1,19 +1,19 @@
-// The desktop's own host: the phone's host methods answered in C++.
-#include "host/shell/native_host.h"
+// A family's host: the phone's host methods answered in C++.
+#include "host/family/family_host.h"
 
 #include <string>
 #include <string_view>
 
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
-#include "host/shell/desktop_host.h"
+#include "screens/family/family_layer.h"
 
-namespace tovimo::shell {
+namespace tovimo::family {
 
 namespace {
 
 // Every method of the phone's host activity, with its signature: the rows
-// of the bridge's table. The desktop host answers each of them.
+// of the bridge's table. The family host answers each of them.
 struct Method {
     const char* name;
     const char* signature;
@@ -26,7 +26,7 @@ constexpr Method kMethods[] = {
 #undef HOST_CALL
 };
 
-// The card a method raises on the desktop ("ad": a full-screen ad card,
+// The card a method raises ("ad": a full-screen ad card,
 // from the demo host only); the other methods show nothing.
 struct Card {
     const char* method;
@@ -46,18 +46,18 @@ std::string cardOf(std::string_view method) {
     return {};
 }
 
-// Hands `word` to the cards of the window, if there is one.
+// Hands `word` to the family layer, if there is one.
 void show(const std::string& word) {
-    if (DesktopHost* cards = DesktopHost::current()) {
+    if (FamilyLayer* cards = FamilyLayer::current()) {
         cards->request(word);
     } else {
-        engine::log("desktop host: no window for %s; nothing shown", word.c_str());
+        engine::log("family host: no family layer for %s; nothing shown", word.c_str());
     }
 }
 
 }  // namespace
 
-engine::HostAnswer NativeHost::call(const engine::HostRequest& request) {
+engine::HostAnswer FamilyHost::call(const engine::HostRequest& request) {
     engine::trace::emit("host", {{"method", engine::trace::str(std::string(request.method))},
                                  {"sig", engine::trace::str(std::string(request.signature))}});
     for (const Method& m : kMethods) {
@@ -76,7 +76,7 @@ engine::HostAnswer NativeHost::call(const engine::HostRequest& request) {
     return {};
 }
 
-float NativeHost::scaleLevel() {
+float FamilyHost::scaleLevel() {
     if (!showsAds_) return 1.0f;
     const double now = engine::trace::clock();
     if (firstScaleAsk_ < 0) firstScaleAsk_ = now;
@@ -88,7 +88,7 @@ float NativeHost::scaleLevel() {
     return kDemoScale;
 }
 
-engine::FamilyOptions NativeHost::familyDefaults() const {
+engine::FamilyOptions FamilyHost::familyDefaults() const {
     engine::FamilyOptions o;
     o.readAloud = true;
     o.letterSlots = true;
@@ -98,8 +98,8 @@ engine::FamilyOptions NativeHost::familyDefaults() const {
     return o;
 }
 
-void NativeHost::openParentsCorner() {
+void FamilyHost::openParentsCorner() {
     show("parents_corner");
 }
 
-}  // namespace tovimo::shell
+}  // namespace tovimo::family
