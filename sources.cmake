@@ -111,6 +111,7 @@ tovimo_sources(ENGINE_SOURCES
     engine/actions/action_manager.cpp
     engine/app/application.cpp
     engine/audio/audio_engine.cpp
+    engine/audio/deferred_audio.cpp
     engine/backend/headless/headless.cpp
     engine/core/float_text.cpp
     engine/core/math.cpp
@@ -162,6 +163,7 @@ tovimo_sources(ENGINE_SDL_SOURCES
     engine/backend/sdl/mixer_audio.cpp
     engine/backend/sdl/offscreen_shot.cpp
     engine/backend/sdl/renderer.cpp
+    engine/backend/sdl/sdl_extras.cpp
     engine/backend/sdl/texture_cache.cpp
     engine/backend/sdl/ttf_text.cpp
     engine/backend/sdl/window_loop.cpp

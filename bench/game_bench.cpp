@@ -91,7 +91,7 @@ bool openWindow() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(g.sdl, &info);
     g.rendererName = info.name ? info.name : "?";
-    engine::sdl::initImageAndText();
+    engine::sdl::initImageDecoders();
     g.renderer = std::make_unique<engine::sdl::Renderer>(g.sdl);
     return true;
 }

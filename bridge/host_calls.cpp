@@ -37,7 +37,19 @@ engine::HostAnswer callHost(const HostCall& call, long long arg = 0) {
 #undef HOST_CALL_PLAIN
 #undef HOST_CALL
 
+constexpr HostMethod kHostMethods[] = {
+#define HOST_CALL(function, method, signature, logLine) {method, signature},
+#define HOST_CALL_PLAIN HOST_CALL
+#include "bridge/host_methods.def"
+#undef HOST_CALL_PLAIN
+#undef HOST_CALL
+};
+
 }  // namespace
+
+std::span<const HostMethod> hostMethods() {
+    return kHostMethods;
+}
 
 engine::Host& gameHost() {
     // The backend's host, else the phone's host activity where the library

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/host_calls.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
 #include "screens/family/family_layer.h"
@@ -11,20 +12,6 @@
 namespace tovimo::family {
 
 namespace {
-
-// Every method of the phone's host activity, with its signature: the rows
-// of the bridge's table. The family host answers each of them.
-struct Method {
-    const char* name;
-    const char* signature;
-};
-constexpr Method kMethods[] = {
-#define HOST_CALL(function, method, signature, logLine) {method, signature},
-#define HOST_CALL_PLAIN HOST_CALL
-#include "bridge/host_methods.def"
-#undef HOST_CALL_PLAIN
-#undef HOST_CALL
-};
 
 // The card a method raises ("ad": a full-screen ad card,
 // from the demo host only); the other methods show nothing.
@@ -60,7 +47,7 @@ void show(const std::string& word) {
 engine::HostAnswer FamilyHost::call(const engine::HostRequest& request) {
     engine::trace::emit("host", {{"method", engine::trace::str(std::string(request.method))},
                                  {"sig", engine::trace::str(std::string(request.signature))}});
-    for (const Method& m : kMethods) {
+    for (const HostMethod& m : hostMethods()) {
         if (request.method != m.name || request.signature != m.signature) continue;
         engine::HostAnswer answer{true, 0.0f};
         const std::string card = cardOf(m.name);

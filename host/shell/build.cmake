@@ -6,6 +6,10 @@
 # top directory.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf SDL2_mixer)
+# What the game links: SDL2_mixer and SDL2_ttf are opened on first use
+# (engine/backend/sdl/sdl_extras.h), so that they do not load before main.
+# Tests that call them directly link PkgConfig::SDL2.
+pkg_check_modules(SDL2_CORE REQUIRED IMPORTED_TARGET sdl2 SDL2_image)
 # Xlib, for full screen on an X display without a window manager
 # (engine/backend/sdl/x11_window.cpp); SDL's own development package needs it.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
@@ -45,7 +49,7 @@ target_link_libraries(tovimo_jni PUBLIC tovimo_engine)
 add_library(tovimo_engine_sdl STATIC ${ENGINE_SDL_SOURCES})
 set_target_properties(tovimo_engine_sdl PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(tovimo_engine_sdl PUBLIC tovimo_engine
-                      PRIVATE PkgConfig::SDL2 PkgConfig::X11 PNG::PNG)
+                      PRIVATE PkgConfig::SDL2_CORE PkgConfig::X11 PNG::PNG ${CMAKE_DL_LIBS})
 
 # --- the game ---------------------------------------------------------------
 add_library(tovimo_game STATIC ${GAME_SOURCES})
@@ -75,7 +79,7 @@ target_link_libraries(libtovimo PRIVATE
 foreach(lib tovimo_engine tovimo_game tovimo_jni)
   set_property(TARGET libtovimo PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
 endforeach()
-target_link_libraries(libtovimo PUBLIC PkgConfig::SDL2 PkgConfig::X11 pugixml::pugixml)
+target_link_libraries(libtovimo PUBLIC PkgConfig::SDL2_CORE PkgConfig::X11 pugixml::pugixml)
 target_include_directories(libtovimo PUBLIC ${CMAKE_SOURCE_DIR} ${JNI_INCLUDE_DIRS})
 get_filename_component(JVM_LIB_DIR "${JAVA_JVM_LIBRARY}" DIRECTORY)
 set_target_properties(libtovimo PROPERTIES BUILD_RPATH "${JVM_LIB_DIR}" INSTALL_RPATH "${JVM_LIB_DIR}")

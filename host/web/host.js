@@ -4,7 +4,8 @@
 // (host/family/family_host.h), with the family layer's cards drawn on the
 // canvas: they are not here.
 //
-// makeHost(variant, scale, scaleAfter, env) returns the host of that name:
+// makeHost(variant, scale, scaleAfter, methods, env) returns the host of that
+// name; `methods` is the game's table of host methods, "name sig" a line:
 // - "scripted" (the default of a scripted run): every method of the phone's
 //   host, each one recording itself; getScaleLevel answers 1.0 for its first
 //   `scaleAfter` calls, then `scale`.
@@ -18,22 +19,22 @@
 (function () {
   'use strict';
 
-  // The host activity's methods and their signatures.
-  const VOID_METHODS = ['isDataConnection', 'Game_1_clicked', 'Game_2_clicked', 'Game_3_clicked',
-    'Game_4_clicked', 'Game_5_clicked', 'hideAd', 'showAd', 'showFullAd', 'setHintEnable',
-    'callRewardedVideo', 'Prealod_fullad', 'shareApp', 'rateUs', 'moreGames', 'game_desc',
-    'playphone_showLederBoard', 'playphone_submitscore', 'extiDialog', 'showChartboost_FULLAD',
-    'showChartboost_MOREAPP', 'showChartboost_VIDEOADD', 'Adcolony_V4V_Video', 'APPNEXT_VIDEO_AD',
-    'AppLovin_FullAd', 'viewBoard', 'displayVideoAds', 'showLeaderBoard', 'shareTwitter', 'shareFb',
-    'isSignedIn', 'gameServicesSignIn', 'gameServicesSignOut', 'unlockAchievement',
-    'incrementAchievement', 'showAchievements', 'showLeaderboard'];
-  const SIGNATURES = {getScaleLevel: '()F', Submit_Score: '(J)V'};
-  for (const m of VOID_METHODS) SIGNATURES[m] = '()V';
+  // The host activity's methods and their signatures, from the game's own
+  // table (bridge/host_methods.def): "name sig" lines.
+  function signatures(rows) {
+    const table = {};
+    for (const line of String(rows || '').split('\n')) {
+      const [name, sig] = line.split(' ');
+      if (name && sig) table[name] = sig;
+    }
+    return table;
+  }
 
   // A host that records each call; `answer(method, sig)` gives the value.
   class RecordingHost {
-    constructor(env) {
+    constructor(env, methods) {
       this.env = env;
+      this.signatures = signatures(methods);
     }
     record(method, sig) {
       this.env.trace('host', [['method', 's', method], ['sig', 's', sig]]);
@@ -41,14 +42,14 @@
   }
 
   class ScriptedHost extends RecordingHost {
-    constructor(env, scale, after) {
-      super(env);
+    constructor(env, methods, scale, after) {
+      super(env, methods);
       this.scale = scale;
       this.after = after;
       this.scaleCalls = 0;
     }
     call(method, sig) {
-      if (SIGNATURES[method] !== sig) return undefined;
+      if (this.signatures[method] !== sig) return undefined;
       this.record(method, sig);
       if (method === 'getScaleLevel') {
         this.scaleCalls++;
@@ -60,18 +61,18 @@
 
   class ThrowingHost extends RecordingHost {
     call(method, sig) {
-      if (SIGNATURES[method] !== sig) return undefined;
+      if (this.signatures[method] !== sig) return undefined;
       this.record(method, sig);
       throw new Error('host method ' + method + ' failed on purpose');
     }
   }
 
-  function makeHost(variant, scale, scaleAfter, env) {
+  function makeHost(variant, scale, scaleAfter, methods, env) {
     switch (variant) {
       case 'scripted':
-        return new ScriptedHost(env, scale, scaleAfter);
+        return new ScriptedHost(env, methods, scale, scaleAfter);
       case 'throwing':
-        return new ThrowingHost(env);
+        return new ThrowingHost(env, methods);
       case 'empty':
         return {call: () => undefined};
       default:

@@ -21,6 +21,7 @@
 #include "app/family_options.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "bridge/host_calls.h"
 #include "engine/app/application.h"
 #include "engine/backend/web/js_host.h"
 #include "engine/backend/web/web_platform.h"
@@ -59,6 +60,18 @@ EMSCRIPTEN_KEEPALIVE void tovimo_web_family_open_corner();
 }
 
 namespace {
+
+// The game's host methods as "name sig" lines, for the page's test hosts.
+std::string hostMethodRows() {
+    std::string rows;
+    for (const HostMethod& m : hostMethods()) {
+        rows += m.name;
+        rows += ' ';
+        rows += m.signature;
+        rows += '\n';
+    }
+    return rows;
+}
 
 // Where settings are kept: the folder in memory, its files in the browser's
 // storage under this key.
@@ -142,13 +155,16 @@ protected:
             familyHost_ = std::make_unique<tovimo::family::FamilyHost>(host() == "demo");
             return std::nullopt;
         }
+        // The page's test hosts answer the bridge's own rows: "name sig"
+        // pairs, one a line.
         hasHost_ = EM_ASM_INT(
             {
                 if (!Module['makeHost']) return 0;
-                Module['host'] = Module['makeHost'](UTF8ToString($0), $1, $2);
+                Module['host'] = Module['makeHost'](UTF8ToString($0), $1, $2, UTF8ToString($3));
                 return Module['host'] ? 1 : 0;
             },
-            host().c_str(), o.hostScale, static_cast<double>(o.hostScaleAfter));
+            host().c_str(), o.hostScale, static_cast<double>(o.hostScaleAfter),
+            hostMethodRows().c_str());
         if (!hasHost_ && host() != "none") return "no host named " + host() + " in the page";
         return std::nullopt;
     }

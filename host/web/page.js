@@ -2,7 +2,8 @@
 // progress, starts the program (tovimo.js/.wasm) with the loading screen's
 // assets (first.data), fetches the other assets (rest.data) once the game
 // runs, and offers full screen. The browser's Back is the game's back key.
-// Installs the service worker (offline after one visit).
+// Installs the service worker (offline after one visit) once the page's own
+// downloads are done and the game is idle on its main menu.
 (function () {
   'use strict';
 
@@ -127,7 +128,8 @@
   let started = false;
   const Module = (window.Module = {
     canvas: canvas,
-    makeHost: (variant, scale, after) => window.TovimoHost.makeHost(variant, scale, after, hostEnv),
+    makeHost: (variant, scale, after, methods) =>
+      window.TovimoHost.makeHost(variant, scale, after, methods, hostEnv),
     // "Leave" in the exit dialog: a page cannot close a tab it did not
     // open; it says goodbye instead.
     onLeave: () => {
@@ -287,11 +289,42 @@
   });
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
-  if ('serviceWorker' in navigator && !run && !params.has('nosw') && window.isSecureContext) {
-    window.addEventListener('load', () => {
+  // --- the service worker: after the first visit's own downloads -----------
+  // Its install fetches every file of the build (checked against the build's
+  // hashes), most of which the page has just downloaded: started at the
+  // page's load it would compete with the program, first.data and rest.data
+  // for the link, and a first visit on a slow one would wait for it. So it
+  // is registered only once the game runs, rest.data is in, and the browser
+  // then has a moment with nothing to do (the main menu idle); its fetches
+  // revalidate what the HTTP cache holds (sw.js), so they cost requests,
+  // not the files again.
+  const wantsWorker = 'serviceWorker' in navigator && !run && !params.has('nosw') &&
+                      window.isSecureContext;
+  let restIn = false;
+  let workerAsked = false;
+  function registerWorkerWhenIdle() {
+    if (!wantsWorker || workerAsked || !started || !restIn) return;
+    workerAsked = true;
+    const register = () => {
+      mark('precache');
+      window.tovimoPrecacheAt = performance.now();
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
-    });
+    };
+    if (window.requestIdleCallback) window.requestIdleCallback(register, {timeout: 5000});
+    else setTimeout(register, 1000);
   }
+  // The asset packages are the program's run dependencies: once the game has
+  // started, none left means rest.data is unpacked (and with ?norest it
+  // never comes, so neither does the worker).
+  let restPending = false;
+  Module.monitorRunDependencies = (left) => {
+    if (!started) return;
+    if (left > 0) restPending = true;
+    if (left !== 0 || !restPending) return;
+    restIn = true;
+    mark('rest in');
+    registerWorkerWhenIdle();
+  };
 
   showProgress();
   addScript('first.js');

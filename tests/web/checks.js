@@ -18,6 +18,9 @@
 //             equals the native one;
 //   nowebgl   a browser without the WebGL API, and one whose canvas gives
 //             no WebGL context: the page shows its message;
+//   precache  a first visit with the service worker: it is registered only
+//             after the game started and rest.data is in, and the files the
+//             page downloaded are revalidated by it (304), not sent twice;
 //   learn     adaptive practice switched on in the page: the colour quiz's
 //             first answer is stored in the learning record, the run after
 //             a reload adds to that record instead of starting anew, and a
@@ -258,6 +261,34 @@ const checks = {
 
   // Each way a browser can lack WebGL, made in the page before its scripts
   // run: the page says so, whichever it is.
+  async precache(t) {
+    const page = await t.tab(await t.context(), {plain: true});
+    const log = t.served.stats.requests;
+    const from = log.length;
+    await page.goto(t.url + 'index.html');
+    await page.waitForFunction(() => window.tovimoStartedAt || window.tovimoFailed, {timeout: 60000});
+    // Until the worker is active: its install's requests are all in.
+    await page.waitForFunction(() => navigator.serviceWorker.controller || window.tovimoFailed,
+                               {timeout: 60000});
+    const {marks, failed} = await page.evaluate(() => ({marks: window.tovimoMarks,
+      failed: window.tovimoFailed || null}));
+    const seen = log.slice(from);
+    const problems = [];
+    if (failed) problems.push('the page failed: ' + failed);
+    if (!(marks.precache > marks['rest in'] && marks['rest in'] > marks['game started'])) {
+      problems.push('marks out of order: ' + JSON.stringify(marks));
+    }
+    const at = (file, status) => seen.findIndex((r) => r.path === file && (!status || r.status === status));
+    if (at('/sw.js') < at('/rest.data', 200)) problems.push('the worker was fetched before rest.data was in');
+    for (const file of ['/tovimo.wasm', '/first.data', '/rest.data']) {
+      const sent = seen.filter((r) => r.path === file && r.status === 200).length;
+      const revalidated = seen.filter((r) => r.path === file && r.status === 304).length;
+      if (sent !== 1 || revalidated !== 1) problems.push(`${file}: sent ${sent}, 304 ${revalidated}`);
+    }
+    return [problems.length === 0, problems.length ? problems.join('; ') :
+      'the worker came after rest.data and revalidated the downloaded files'];
+  },
+
   async nowebgl(t) {
     const cases = {
       'no WebGL API': () => {

@@ -1,6 +1,7 @@
 // Fonts and readers from the bytes of assets.
 #include "engine/backend/sdl/asset_rw.h"
 
+#include "engine/backend/sdl/sdl_extras.h"
 #include "engine/system/asset_reader.h"
 
 namespace engine::sdl {
@@ -17,8 +18,10 @@ TTF_Font* openFont(FontBytes& kept, const std::string& key, const std::string& n
         if (!bytes) return nullptr;
         it = kept.emplace(key, std::move(*bytes)).first;
     }
+    const TtfLibrary* ttf = ttfLibrary();
+    if (!ttf) return nullptr;  // named in the log when it would not open
     SDL_RWops* rw = readerOver(it->second);
-    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    return rw ? ttf->TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
 }
 
 }  // namespace engine::sdl

@@ -85,6 +85,6 @@ std::string textureCacheKey(const TextureKey& key, int pixelSize);
 bool surfaceIsOpaque(SDL_Surface* surface);
 
 // Starts SDL_image and SDL_ttf once per process; safe to call repeatedly.
-bool initImageAndText();
+bool initImageDecoders();
 
 }  // namespace engine::sdl

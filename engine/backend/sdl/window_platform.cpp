@@ -1,9 +1,12 @@
 // Scripted input pushed onto the window's event queue.
 #include "engine/backend/sdl/window_platform.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <utility>
 
+#include "engine/audio/deferred_audio.h"
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/director/director.h"
 #include "engine/system/log.h"
@@ -29,12 +32,25 @@ void WindowPlatform::drawFrame(const FrameInfo& frame) {
     if (window_) window_->renderer().drawFrame(frame);
 }
 
+// The device opens on a thread of its own while the window opens and the
+// first frame is drawn (the sound server's answer and the mixer's start
+// take tens of milliseconds); whatever the game asks before that plays once
+// it is open. The page has no threads: it opens the device in place, and
+// without a device the facade keeps no backend there, so calls cost nothing.
 std::unique_ptr<AudioBackend> WindowPlatform::openAudio() {
     if (!parts_.sound) return nullptr;
-    auto audio = std::make_unique<MixerAudio>();
-    // Without a device the facade keeps no backend: calls cost nothing.
-    if (!audio->isOpen()) return nullptr;
-    return audio;
+    const auto open = []() -> std::unique_ptr<AudioBackend> {
+        auto audio = std::make_unique<MixerAudio>();
+        if (!audio->isOpen()) return nullptr;
+        return audio;
+    };
+#ifdef __EMSCRIPTEN__
+    return open();
+#else
+    // SDL keeps per-thread data (its error text) for a thread it did not
+    // start until that thread lets go of it.
+    return std::make_unique<DeferredAudio>(open, [] { SDL_TLSCleanup(); });
+#endif
 }
 
 Size WindowPlatform::screenMillimetres() const {
