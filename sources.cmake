@@ -201,6 +201,7 @@ tovimo_sources(GAME_SOURCES
     app/app_delegate.cpp
     app/family_options.cpp
     app/globals.cpp
+    app/learning_record.cpp
     app/options.cpp
     app/scene_helpers.cpp
     app/startup.cpp
@@ -212,6 +213,7 @@ tovimo_sources(GAME_SOURCES
     screens/loading_screen.cpp
     screens/main_screen.cpp
     screens/menu_settings_panel.cpp
+    screens/progress_picture.cpp
     screens/rate_us_popup_screen.cpp
     screens/settings_panel.cpp)
 # The game's side of the Java host activity.

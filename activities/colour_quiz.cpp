@@ -72,6 +72,8 @@ void Phase_8::buildContent() {
     question_count = kQuestionCount;
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
     question_order::drawOrder(Rand_No_Create, question_count);
+    question_order::adaptNext(learning::Activity::Colours, Rand_No_Create, question_count,
+                              phas_2_Value);
 
     const Vec2* places = play_area::familyLayout() ? kFamilyButtonPositions : kButtonPositions;
     for (int k = 0; k < kButtonCount; ++k) {
@@ -150,6 +152,7 @@ void Phase_8::pressButton(int b) {
 
 // Lock, cursor on, praise; the colour's name and the turn follow on timers.
 void Phase_8::rightAnswer() {
+    question_order::noteAnswer(learning::Activity::Colours, true);
     lockTouches(kRightLockSeconds);
     engine::log("You Are Right");
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
@@ -172,6 +175,7 @@ void Phase_8::rightAnswer() {
 
 // Lock for 0.5 s and the try-again sound; the question stays.
 void Phase_8::wrongAnswer() {
+    question_order::noteAnswer(learning::Activity::Colours, false);
     lockTouches(kWrongLockSeconds);
     answerVoice(kWrongSound);
     engine::log("You Are Wrong");
@@ -180,6 +184,8 @@ void Phase_8::wrongAnswer() {
 // Mirror, swap in the next picture, turn back, then pulse and ask again.
 void Phase_8::turnToNextQuestion() {
     if (!mg_Main) return;
+    question_order::adaptNext(learning::Activity::Colours, Rand_No_Create, question_count,
+                              question_order::wrapCursor(phas_2_Value, question_count));
     engine::NodeHandle self(this);
     mg_Main->stopAllActions();
     mg_Main->runAction(engine::act::seq(

@@ -98,6 +98,8 @@ void Phase_6::buildContent() {
     question_count = kQuestionCount;
     question_order::drawOrder(Rand_No_Create, question_count);
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
+    question_order::adaptNext(learning::Activity::Counts, Rand_No_Create, question_count,
+                              phas_2_Value);
     answer_count = Rand_No_Create[phas_2_Value] + 1;
     rand_Pos();
 
@@ -157,6 +159,7 @@ void Phase_6::showObjects(int picture) {
 void Phase_6::pressKey(int k) {
     const int n = k + 1;
     flashPressedImage(key_sprites[k], number_keys::pressedImage(n), number_keys::restImage(n));
+    question_order::noteAnswer(learning::Activity::Counts, n == answer_count);
     if (n == answer_count) {
         setParticle(this, play_area::kScreenCentre);
         lockTouches(kRightLockSeconds);

@@ -47,6 +47,8 @@ void Phase_5::buildContent() {
     question_count = kQuestionCount;
     question_order::drawOrder(Rand_No_Create, question_count);
     phas_2_Value = question_order::wrapCursor(phas_2_Value, question_count);
+    question_order::adaptNext(learning::Activity::Numbers, Rand_No_Create, question_count,
+                              phas_2_Value);
 
     word_label = engine::Label::createWithTTF(No_used[currentKey()], kFont, kWordFontSize);
     if (word_label) {
@@ -82,6 +84,7 @@ std::string Phase_5::numberSound() const {
 void Phase_5::pressKey(int k) {
     const int n = k + 1;
     flashPressedImage(key_sprites[k], number_keys::pressedImage(n), number_keys::restImage(n));
+    question_order::noteAnswer(learning::Activity::Numbers, k == currentKey());
     if (k == currentKey()) {
         setParticle(this, play_area::kScreenCentre);
         answerVoice(kRightSound);
@@ -98,6 +101,8 @@ void Phase_5::pressKey(int k) {
 // Moves the cursor on, speaks the new number, then turns the word over to it.
 void Phase_5::advance() {
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
+    question_order::adaptNext(learning::Activity::Numbers, Rand_No_Create, question_count,
+                              phas_2_Value);
     // With read aloud, in its turn after the cheer.
     if (readAloudOn()) {
         readAloud(numberSound());

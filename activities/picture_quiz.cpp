@@ -71,6 +71,8 @@ void Phase_3::buildContent() {
         play_area::runAfter(this, kRequestAt, [] { playSound(kRequestSound); });
     }
     phas_2_Value = question_order::wrapCursor(phas_2_Value, word_count);
+    question_order::adaptNext(learning::Activity::Letters, Rand_No_Create, word_count,
+                              phas_2_Value);
 
     int words[kAnswers];
     pictureWords(words);
@@ -126,6 +128,7 @@ void Phase_3::judge(int k) {
     flashPressedImage(answer_buttons[k], play_area::numbered(kButtonPressedImage, k + 1),
                       play_area::numbered(kButtonImage, k + 1));
     lockTouches(0.5);
+    question_order::noteAnswer(learning::Activity::Letters, k == 0);
     if (k != 0) {
         answerVoice("TryAgain.mp3");
         lockTouches(0.5);
@@ -147,6 +150,8 @@ void Phase_3::replay() {
     phas_2_Value += 1;
     setRand_Pos();
     phas_2_Value = question_order::wrapCursor(phas_2_Value, word_count);
+    question_order::adaptNext(learning::Activity::Letters, Rand_No_Create, word_count,
+                              phas_2_Value);
     int words[kAnswers];
     pictureWords(words);
     for (int k = 0; k < kAnswers; ++k) {

@@ -10,9 +10,17 @@
 //   null array leaves everything as it is, draws nothing and logs one line.
 // - find returns 1 when the value is in the list, else 0.
 // - The cursor helper never yields an index outside 0 .. count - 1.
+//
+// With the family option adaptive practice on, a quiz asks what the child
+// is learning instead (pickNext, adaptNext): spaced repetition over the
+// learning record (app/learning_record.h). The order array stays a
+// permutation, so whatever a quiz reads from the entries after the cursor
+// (the picture quiz's other pictures) stays distinct.
 #pragma once
 
 #include <vector>
+
+#include "app/learning_record.h"
 
 namespace question_order {
 
@@ -32,6 +40,32 @@ void drawOrder(int* values, int count);
 // shared question cursor ("if it is count or more, set it to 0"), which also
 // treats a negative cursor as 0 so that it can never index outside the order.
 int wrapCursor(int cursor, int count);
+
+// What the picker knows of one item.
+struct Candidate {
+    int strength = 0;        // 0 to learning::kMaxStrength
+    int since = -1;          // questions since it was asked in this process; -1: not yet
+    bool everAsked = false;  // the record has it
+};
+struct Choice {
+    int item = -1;  // -1 only when there are no items
+    // "new" (never asked), "review" (asked before this process only),
+    // "missed" (last first answer wrong), "due" (its gap of 2^strength
+    // questions is over), "early" (nothing was due: the nearest to due).
+    const char* reason = "";
+};
+// The next item: new ones first, then the one longest overdue for its
+// strength (the weaker first when as overdue), never `last` when there is
+// another, nor `alsoAvoid` when there are two others. Ties are settled with
+// phoneRand().
+Choice pickNext(const std::vector<Candidate>& items, int last, int alsoAvoid = -1);
+// With adaptive practice on: picks the next item of `activity`, puts it at
+// order[cursor] (swapped with the entry that held it) and tells the record
+// that it is asked. With it off, or a cursor outside the order, nothing.
+void adaptNext(learning::Activity activity, int* order, int count, int cursor);
+// With adaptive practice on, tells the record of an answer to the question
+// asked (only the first answer counts).
+void noteAnswer(learning::Activity activity, bool right);
 
 }  // namespace question_order
 

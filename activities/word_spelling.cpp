@@ -138,6 +138,7 @@ void Phase_2::buildContent() {
     word_count = kWords;
     question_order::drawOrder(Rand_No_Create, word_count);
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, word_count);
+    question_order::adaptNext(learning::Activity::Words, Rand_No_Create, word_count, phas_2_Value);
 
     word_index = Rand_No_Create[phas_2_Value];
     picture = createSprite(this, play_area::numbered(kb::kPictureImage, word_index + 1),
@@ -369,6 +370,7 @@ void Phase_2::typeKey(int i) {
     answerVoice(play_area::numbered("Latter_%d.mp3", n));
 
     if (strcasecmp(typed_text.c_str(), word_buffer) == 0) {
+        question_order::noteAnswer(learning::Activity::Words, true);
         // With read aloud the letter is heard to its end before the cheer.
         const double wait =
             voicesTakeTurns()
@@ -378,6 +380,7 @@ void Phase_2::typeKey(int i) {
         setParticle(this, play_area::kScreenCentre);
         engine::log("View_Compet");
     } else if (typedCount() >= word_length) {
+        question_order::noteAnswer(learning::Activity::Words, false);
         resetWord();
         answerVoice("TryAgain.mp3");
         // The word again after "Try again", and with spelling help its

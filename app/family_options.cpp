@@ -1,6 +1,7 @@
 // The family options in the settings store.
 #include "app/family_options.h"
 
+#include <array>
 #include <map>
 #include <utility>
 
@@ -8,6 +9,14 @@
 #include "engine/store/settings_store.h"
 
 namespace {
+
+// Every option kept: the corner's switches and adaptive practice.
+constexpr auto kAllRows = [] {
+    std::array<FamilyOptionRow, std::size(kFamilyOptionRows) + 1> all{};
+    for (std::size_t i = 0; i < std::size(kFamilyOptionRows); ++i) all[i] = kFamilyOptionRows[i];
+    all.back() = kAdaptiveOptionRow;
+    return all;
+}();
 
 // The stored choice of `key`, or `fallback` when there is none (any value
 // other than 0 or 1 counts as none).
@@ -37,14 +46,14 @@ void tellWatchers() {
 engine::FamilyOptions familyOptions() {
     const engine::FamilyOptions defaults = gameHost().familyDefaults();
     engine::FamilyOptions now;
-    for (const FamilyOptionRow& row : kFamilyOptionRows)
+    for (const FamilyOptionRow& row : kAllRows)
         now.*row.field = stored(row.key, defaults.*row.field);
     return now;
 }
 
 void setFamilyOptions(const engine::FamilyOptions& options) {
     engine::SettingsStore* store = engine::SettingsStore::instance();
-    for (const FamilyOptionRow& row : kFamilyOptionRows)
+    for (const FamilyOptionRow& row : kAllRows)
         store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
     store->save();
     tellWatchers();
@@ -54,7 +63,7 @@ bool switchFamilyOptions(const engine::FamilyOptions& options) {
     const engine::FamilyOptions now = familyOptions();
     engine::SettingsStore* store = engine::SettingsStore::instance();
     bool changed = false;
-    for (const FamilyOptionRow& row : kFamilyOptionRows) {
+    for (const FamilyOptionRow& row : kAllRows) {
         if (now.*row.field == options.*row.field) continue;
         store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
         changed = true;
@@ -66,7 +75,7 @@ bool switchFamilyOptions(const engine::FamilyOptions& options) {
 
 bool setFamilyOption(FamilyOption option, bool on) {
     engine::FamilyOptions options = familyOptions();
-    for (const FamilyOptionRow& row : kFamilyOptionRows)
+    for (const FamilyOptionRow& row : kAllRows)
         if (row.option == option) options.*row.field = on;
     return switchFamilyOptions(options);
 }

@@ -15,7 +15,7 @@
 
 #include "engine/host/host.h"
 
-enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks, SpellingHelp };
+enum class FamilyOption { ReadAloud, LetterSlots, ColourMarks, SpellingHelp, Adaptive };
 
 // One row per family option, in the order the parents' corner shows its
 // switches: the option, its store key, its name in the trace, the switch's
@@ -37,6 +37,12 @@ inline constexpr FamilyOptionRow kFamilyOptionRows[] = {
     {FamilyOption::SpellingHelp, "family_spelling_help", "spelling_help", "Spelling help",
      &engine::FamilyOptions::spellingHelp},
 };
+// Adaptive practice (the quizzes ask from the learning record,
+// app/learning_record.h): stored, read and switched like the rows above,
+// but not (yet) one of the corner's switches.
+inline constexpr FamilyOptionRow kAdaptiveOptionRow = {FamilyOption::Adaptive, "family_adaptive",
+                                                       "adaptive", "Adaptive practice",
+                                                       &engine::FamilyOptions::adaptive};
 
 // The options in force now: the stored choice where there is one, else the
 // host's default.

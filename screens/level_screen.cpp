@@ -11,6 +11,7 @@
 #include "activities/picture_quiz.h"
 #include "activities/word_spelling.h"
 #include "app/globals.h"
+#include "app/level_unlock.h"
 #include "app/scene_helpers.h"
 #include "screens/main_screen.h"
 #include "screens/rate_us_popup_screen.h"
@@ -99,10 +100,10 @@ void Level_screen::onKeyReleased(engine::KeyCode code) {
     sc::replaceWithFade(Main_Screen::createScene());
 }
 
-// Reads "chack_lock_level" and unlocks activity 2 when it holds 2.
+// Reads "chack_lock_level" and unlocks activity 2 when it says open.
 void Level_screen::lockopen(float /*dt*/) {
     engine::log("4.1");
-    if (!chack_lock || chack_lock->getIntegerForKey(kKeyLevelLock) != 2) return;
+    if (!chack_lock || !level_unlock::levelsOpen(*chack_lock)) return;
     engine::log("5");
     get_rateus_item = 2;
     level_buttons[kLockedIndex]->setOpacity(kOpenLevel);

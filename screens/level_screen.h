@@ -5,8 +5,9 @@
 // on a level button stores its number in WhichLevel and opens that activity
 // with the 1 s fade; activity 2 opens the rate-us popup instead while it is
 // locked (get_rateus_item 1). Every frame the unlock poll reads
-// "chack_lock_level" and unlocks activity 2 when it reads 2. Every new level
-// screen asks the host for a full-screen ad.
+// "chack_lock_level" and unlocks activity 2 when it reads open
+// (app/level_unlock.h). Every new level screen asks the host for a
+// full-screen ad.
 #pragma once
 
 #include "app/scene_helpers.h"

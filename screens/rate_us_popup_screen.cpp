@@ -2,6 +2,7 @@
 #include "screens/rate_us_popup_screen.h"
 
 #include "app/globals.h"
+#include "app/level_unlock.h"
 #include "app/scene_helpers.h"
 
 namespace sc = scene_conventions;
@@ -118,7 +119,7 @@ void Rate_Us_Popup_screen::rate_TouchMethod(engine::MenuItem* /*sender*/) {
     playSound("Tap.mp3");
     AdmobHelper::rateUs();
     chack_lock = engine::SettingsStore::instance();
-    chack_lock->setIntegerForKey(kKeyLevelLock, 2);
+    level_unlock::openLevels(*chack_lock);
     chack_lock->save();
     get_rateus_item = 2;
     for (engine::Node* element : elements) {

@@ -43,6 +43,8 @@ struct FamilyOptions {
     // word spelling says the next letter to find and, after a pause with no
     // tap, makes its key glow
     bool spellingHelp = false;
+    // the quizzes ask what the child is learning (spaced repetition)
+    bool adaptive = false;
 };
 
 class Host {

@@ -81,6 +81,7 @@ engine::FamilyOptions FamilyHost::familyDefaults() const {
     o.letterSlots = true;
     o.colourMarks = false;
     o.spellingHelp = true;
+    o.adaptive = true;
     return o;
 }
 

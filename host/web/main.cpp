@@ -33,17 +33,19 @@
 
 extern "C" {
 // The family options in force (bits 1 read aloud, 2 letter slots, 4 colour
-// marks, 8 spelling help), for the browser checks of the store.
+// marks, 8 spelling help, 16 adaptive practice), for the browser checks of
+// the store.
 EMSCRIPTEN_KEEPALIVE int tovimo_web_family_options() {
     const engine::FamilyOptions o = familyOptions();
     return (o.readAloud ? 1 : 0) | (o.letterSlots ? 2 : 0) | (o.colourMarks ? 4 : 0) |
-           (o.spellingHelp ? 8 : 0);
+           (o.spellingHelp ? 8 : 0) | (o.adaptive ? 16 : 0);
 }
 // Switches the family options as the corner would: only those whose bit
 // differs from what is in force are written, and the store saves. The
 // browser checks use it to save from a second tab.
 EMSCRIPTEN_KEEPALIVE void tovimo_web_set_family_options(int bits) {
-    switchFamilyOptions({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
+    switchFamilyOptions(
+        {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0});
 }
 // The host activity's native method; it does nothing, as on the phone.
 EMSCRIPTEN_KEEPALIVE void callCppMethod() {}

@@ -20,7 +20,11 @@
 //             no WebGL context: the page shows its message;
 //   precache  a first visit with the service worker: it is registered only
 //             after the game started and rest.data is in, and the files the
-//             page downloaded are revalidated by it (304), not sent twice.
+//             page downloaded are revalidated by it (304), not sent twice;
+//   learn     adaptive practice switched on in the page: the colour quiz's
+//             first answer is stored in the learning record, the run after
+//             a reload adds to that record instead of starting anew, and a
+//             hostile value planted in it is said once and played past.
 'use strict';
 const path = require('path');
 const cards = require(path.join(__dirname, 'cards.js'));
@@ -312,6 +316,66 @@ const checks = {
       found.push(label + ': ' + (m.shown ? 'shown' : 'NOT shown') + (found.length ? '' : ' "' + m.text + '"'));
     }
     return [ok, found.join('; ')];
+  },
+
+  async learn(t) {
+    const tab = await t.tab(await t.context(), {setup: storageReader});
+    // The colour quiz, one tap on paint 2 (which no picture has), then back.
+    const script = 'wait 11.2\ntap 400 250\nwait 1.5\n' + 'tap 964 385\nwait 1.1\n'.repeat(6) +
+      'tap 530 384\nwait 1.6\ntap 380 275\nwait 0.6\nkey back\nwait 1.3\n';
+    // What the stored file says of the colours: item -> {asked, right}.
+    const colours = async () => {
+      const text = await tab.page.evaluate((k) => readStored(k), STORE_KEY) || '';
+      const out = {};
+      for (const m of text.matchAll(/key="learn_colours_(\d+)" value="(\d+)"/g)) {
+        out[m[1]] = {asked: (Number(m[2]) >> 9) & 127, right: ((Number(m[2]) >> 3) & 1) === 1};
+      }
+      return out;
+    };
+    const answers = (trace) => trace.filter((l) => l.includes('"ev":"learn"') &&
+      l.includes('"op":"answered"')).map((l) => JSON.parse(l));
+    // The option is switched on while the loading screen shows.
+    const running = t.run(tab, script);
+    await tab.page.waitForFunction(() => window.Module && window.Module._tovimo_web_set_family_options &&
+      window.tovimoStartedAt, {timeout: 120000});
+    await tab.page.evaluate(() => window.Module._tovimo_web_set_family_options(
+      window.Module._tovimo_web_family_options() | 16));
+    const first = await running;
+    const firstAnswers = answers(first.trace);
+    const afterFirst = await colours();
+    const second = await t.run(tab, script, [], 'reload');
+    const secondAnswers = answers(second.trace);
+    const afterSecond = await colours();
+    const problems = [];
+    if (first.code !== 0 || second.code !== 0) problems.push('exit ' + first.code + ', ' + second.code);
+    if (firstAnswers.length !== 1 || firstAnswers[0].right !== false) {
+      problems.push('the first run answered ' + JSON.stringify(firstAnswers));
+    }
+    const asked = firstAnswers.length ? String(firstAnswers[0].item) : '?';
+    if (!afterFirst[asked] || afterFirst[asked].asked !== 1 || afterFirst[asked].right) {
+      problems.push('stored after the first run: ' + JSON.stringify(afterFirst));
+    }
+    if (secondAnswers.length !== 1) problems.push('the second run answered ' + secondAnswers.length);
+    const again = secondAnswers.length ? String(secondAnswers[0].item) : '?';
+    if (again === asked) problems.push('the second run asked the missed item before the new ones');
+    if (!afterSecond[asked] || afterSecond[asked].asked !== 1 || !afterSecond[again]) {
+      problems.push('stored after the reload: ' + JSON.stringify(afterSecond));
+    }
+    // A value that is no record, planted where the second answer is kept.
+    await tab.page.evaluate(async (k, item) => {
+      const text = await readStored(k);
+      await plantStored('indexedDB', k, text.replace(
+        new RegExp('key="learn_colours_' + item + '" value="\\d+"'),
+        'key="learn_colours_' + item + '" value="-5"'));
+    }, STORE_KEY, again);
+    const third = await t.run(tab, script, [], 'reload');
+    const said = third.trace.filter((l) => l.includes('"ev":"log"') && l.includes('learn_colours_' + again));
+    if (third.code !== 0 || said.length !== 1) {
+      problems.push('with a hostile value: exit ' + third.code + ', said ' + said.length + ' time(s)');
+    }
+    return [problems.length === 0, problems.length ? problems.join('; ') :
+      'colour ' + asked + ' missed and stored, kept over the reload beside colour ' + again +
+      '; a hostile value for it said once, exit 0'];
   },
 };
 

@@ -50,8 +50,9 @@ const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swift
   '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
 const KEY = 'tovimo-kids/settings.xml';
 // Family option bits (host/web/main.cpp): 1 read aloud, 2 letter slots,
-// 4 colour marks. The family host starts with 1 | 2. Bit 8, spelling help,
-// is left as the host starts it: these checks neither read nor write it.
+// 4 colour marks. The family host starts with 1 | 2. Bits 8 and 16, spelling
+// help and adaptive practice, are left as the host starts them: these checks
+// neither read nor write them.
 const DEFAULT_BITS = 3;
 const CHECKED_BITS = 7;
 

@@ -43,7 +43,8 @@ mergeInto(LibraryManager.library, {
     }
   },
   // Bits: 1 read aloud, 2 letter slots, 4 colour marks, 8 spelling help (a
-  // host that does not name spelling help gives it where it reads aloud).
+  // host that does not name spelling help gives it where it reads aloud), 16
+  // adaptive practice (on unless the host's defaults say adaptive: false).
   engine_web_host_family_defaults: function () {
     const host = Module['host'];
     try {
@@ -51,7 +52,7 @@ mergeInto(LibraryManager.library, {
       if (!d) return 0;
       const spelling = 'spellingHelp' in d ? d.spellingHelp : d.readAloud;
       return (d.readAloud ? 1 : 0) | (d.letterSlots ? 2 : 0) | (d.colourMarks ? 4 : 0) |
-          (spelling ? 8 : 0);
+          (spelling ? 8 : 0) | (d.adaptive === false ? 0 : 16);
     } catch (e) {
       return 0;
     }
