@@ -4,7 +4,10 @@
 // event as a touch screen sends it (SDL_FINGERDOWN / SDL_FINGERUP with the finger's fraction of the
 // window) pushed into SDL's queue, so SDL's renderer maps it as it maps a real screen's. The letter
 // keyboard's keys must each speak their own letter, the gear must open the panel and the panel's
-// menu entry must lead back to the levels, read from the trace. Where a design point is drawn is
+// menu entry must lead back to the levels, read from the trace. On a family's desktop with a
+// small screen (large targets), every key and answer of each activity, the level screen's
+// arrows, card and home button and the settings button are found in the running scene and
+// each must be pressed by a finger on its centre. Where a design point is drawn is
 // worked out here from the window's size, not by the engine. Frames are on the game's clock (1/60 s
 // each), however fast they run.
 #include <fcntl.h>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_helpers.h"
 #include "engine/app/application.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/backend/sdl/window_platform.h"
@@ -34,7 +38,6 @@
 #include "engine/system/log.h"
 #include "engine/system/phone_log.h"
 #include "engine/trace/trace.h"
-#include "app/scene_helpers.h"
 #include "host/family/family_host.h"
 #include "screens/family/family_layer.h"
 #include "tests/support/headless_run.h"
@@ -397,10 +400,11 @@ protected:
     }
     static engine::Vec2 centre(const engine::Rect& b) { return {b.midX(), b.midY()}; }
 
-    // Time on the game's clock in frames of a quarter of a second: waiting
-    // for a lock, a fade or a slide to end needs no finer steps.
+    // Time on the game's clock in frames of half a second: waiting for a
+    // lock, a fade or a slide to end needs no finer steps (and each frame
+    // of these window sizes costs as much drawing as any other).
     void settle(double s) {
-        constexpr double kStep = 0.25;
+        constexpr double kStep = 0.5;
         window_->setFixedFrameTime(kStep);
         frames(static_cast<int>(std::ceil(s / kStep)));
         window_->setFixedFrameTime(kFrame);
@@ -476,14 +480,14 @@ constexpr Activity kActivities[] = {
 TEST_F(LargeTargetFingers, EveryKeyAnswerAndButtonIsPressedByAFingerAtEveryWindowShape) {
     const WindowShape shapes[] = {
         {"16:10 1280x800", 1280, 800}, {"20:9 844x390", 844, 390}, {"4:3 1024x768", 1024, 768}};
-    seconds(11.2);
+    settle(11.2);
     for (const WindowShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         // The main screen was laid out for the window before; the level
         // screen and the activities are built for this one.
         resize(shape);
         newEvents();
-        tapOn("paly_btne", 1.5);
+        tapOn("paly_btne", 2.0);
         ASSERT_TRUE(sawScene("Level_screen")) << "the play button did not open the levels";
         ASSERT_TRUE(largeTargets()) << "the window does not lay out large targets";
         // Both arrows turn the page.
