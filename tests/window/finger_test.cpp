@@ -4,7 +4,10 @@
 // event as a touch screen sends it (SDL_FINGERDOWN / SDL_FINGERUP with the finger's fraction of the
 // window) pushed into SDL's queue, so SDL's renderer maps it as it maps a real screen's. The letter
 // keyboard's keys must each speak their own letter, the gear must open the panel and the panel's
-// menu entry must lead back to the levels, read from the trace. Where a design point is drawn is
+// menu entry must lead back to the levels, read from the trace. On a family's desktop with a
+// small screen (large targets), every key and answer of each activity, the level screen's
+// arrows, card and home button and the settings button are found in the running scene and
+// each must be pressed by a finger on its centre. Where a design point is drawn is
 // worked out here from the window's size, not by the engine. Frames are on the game's clock (1/60 s
 // each), however fast they run.
 #include <fcntl.h>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_helpers.h"
 #include "engine/app/application.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/backend/sdl/window_platform.h"
@@ -34,6 +38,7 @@
 #include "engine/system/log.h"
 #include "engine/system/phone_log.h"
 #include "engine/trace/trace.h"
+#include "host/family/family_host.h"
 #include "screens/family/family_layer.h"
 #include "tests/support/headless_run.h"
 #include "tests/window/window_support.h"
@@ -124,9 +129,7 @@ protected:
         trace_ = data_.path() + "/trace.jsonl";
         ASSERT_TRUE(engine::trace::open(trace_));
         engine::setAssetFolder(tovimo::test::bundledAssets());
-        platform_ =
-            std::make_unique<engine::sdl::WindowPlatform>(engine::sdl::WindowPlatform::Parts{
-                data_.path() + "/data", {1024, 768}, false, nullptr});
+        platform_ = std::make_unique<engine::sdl::WindowPlatform>(platformParts());
         engine::sdl::WindowOptions wo;
         wo.title = "fingers";
         // Small windows draw cheaply; the shapes are what matter.
@@ -143,6 +146,11 @@ protected:
     void TearDown() override {
         engine::trace::close();
         engine::installPlatform(nullptr);
+    }
+    // The platform's settings folder, host and screen: no host of its own
+    // and a screen of unknown size (the ordinary layout).
+    virtual engine::sdl::WindowPlatform::Parts platformParts() {
+        return {data_.path() + "/data", {1024, 768}, false, nullptr};
     }
 
     void frames(int n) {
@@ -340,6 +348,182 @@ TEST_F(Fingers, EachCardButtonIsPressedByAFingerAtEveryWindowShape) {
         EXPECT_EQ(cards.card(), CardKind::None) << "Leave";
     }
     EXPECT_EQ(leaves, static_cast<int>(std::size(shapes)));
+}
+
+// --- the large-target layout ---------------------------------------------------
+
+// A family's desktop on a 6.1" screen: every target would be drawn under
+// 9 mm, so the screens and activities lay themselves out with large targets.
+// Where each target is comes from the running scene, read in this process.
+class LargeTargetFingers : public Fingers {
+protected:
+    engine::sdl::WindowPlatform::Parts platformParts() override {
+        engine::ScreenSize phone;
+        phone.diagonalInches = 6.1f;
+        return {data_.path() + "/data", {1024, 768}, false, &host_, phone};
+    }
+
+    // One node of the running scene as a finger would aim at it.
+    struct Drawn {
+        const engine::Node* node;
+        std::string image;
+        engine::Rect box;
+    };
+    static void collect(const engine::Node& n, std::vector<Drawn>& out) {
+        if (!n.isVisible()) return;
+        out.push_back({&n, n.imageFile(), n.worldBoundingBox()});
+        for (const engine::NodePtr& child : n.children()) collect(*child, out);
+    }
+    // The visible nodes on the design's screen whose image starts with
+    // `prefix`, in drawing order.
+    static std::vector<Drawn> drawnWith(const std::string& prefix) {
+        std::vector<Drawn> all, out;
+        if (const engine::Scene* scene = engine::Director::instance().runningScene())
+            collect(*scene, all);
+        for (const Drawn& d : all) {
+            const engine::Rect& b = d.box;
+            const bool onScreen = b.size.width > 0 && b.size.height > 0 && b.maxX() > 0 &&
+                                  b.minX() < 1024 && b.maxY() > 0 && b.minY() < 768;
+            if (onScreen && d.node->opacity() > 0 && d.image.rfind(prefix, 0) == 0)
+                out.push_back(d);
+        }
+        return out;
+    }
+    // The last drawn (the topmost) of them; fails the test when there is none.
+    static std::optional<Drawn> topmost(const std::string& prefix) {
+        const std::vector<Drawn> found = drawnWith(prefix);
+        if (found.empty()) {
+            ADD_FAILURE() << "nothing drawn on the screen shows " << prefix;
+            return std::nullopt;
+        }
+        return found.back();
+    }
+    static engine::Vec2 centre(const engine::Rect& b) { return {b.midX(), b.midY()}; }
+
+    // Time on the game's clock in frames of half a second: waiting for a
+    // lock, a fade or a slide to end needs no finer steps (and each frame
+    // of these window sizes costs as much drawing as any other).
+    void settle(double s) {
+        constexpr double kStep = 0.5;
+        window_->setFixedFrameTime(kStep);
+        frames(static_cast<int>(std::ceil(s / kStep)));
+        window_->setFixedFrameTime(kFrame);
+    }
+    // Taps what shows `prefix` (the topmost), then waits `s` seconds.
+    void tapOn(const std::string& prefix, double s) {
+        if (const std::optional<Drawn> d = topmost(prefix)) tap(centre(d->box));
+        settle(s);
+    }
+    bool sawScene(const std::string& name) { return has(scenes(newEvents()), name); }
+    // The level card on show, by its image.
+    static std::string cardOnShow() {
+        const std::vector<Drawn> cards = drawnWith("Choose_Level");
+        return cards.size() == 1 ? cards.front().image : "no one card";
+    }
+
+    // Taps the centre of each target showing `prefix`, one after another:
+    // each must show its pressed image in the frame its finger comes down,
+    // and no other target may. Returns how many targets there were.
+    int pressEach(const std::string& prefix, double settleSeconds) {
+        const std::size_t count = drawnWith(prefix).size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::vector<Drawn> before = drawnWith(prefix);
+            if (before.size() != count) {
+                ADD_FAILURE() << "the keys showing " << prefix << " are " << before.size()
+                              << " now, " << count << " before (one still pressed?)";
+                return static_cast<int>(count);
+            }
+            const engine::Vec2 at = centre(before[k].box);
+            const SDL_FingerID finger = ++finger_;
+            newEvents();
+            push(SDL_FINGERDOWN, fractionOf(at), finger);
+            frames(1);
+            std::vector<std::string> pressed;
+            for (const Drawn& d : before)
+                if (d.node->imageFile() != d.image) pressed.push_back(d.image);
+            push(SDL_FINGERUP, fractionOf(at), finger);
+            frames(1);
+            if (pressed.size() != 1 || pressed.front() != before[k].image) {
+                std::string list;
+                for (const std::string& p : pressed) list += " " + p;
+                ADD_FAILURE() << "a finger on " << before[k].image << " at (" << at.x << ", "
+                              << at.y << ") pressed" << (list.empty() ? " nothing" : list)
+                              << "; the touch ended at " << landed(newEvents());
+            }
+            settle(settleSeconds);
+        }
+        return static_cast<int>(count);
+    }
+
+    tovimo::family::FamilyHost host_{false};
+};
+
+// Each activity of the level screen: its scene, what its keys or answers
+// show, how many there are, and how long (game clock) a press keeps the
+// next one from counting (a right answer's cheer and turn included).
+struct Activity {
+    const char* scene;
+    const char* keys;
+    int count;
+    double settle;
+};
+constexpr Activity kActivities[] = {
+    {"phase_1", "AtoZ_up_Bnt_btu_", 26, 0.75},  // letters
+    {"Phase_2", "AtoZ_up_Bnt_btu_", 26, 3.0},   // word spelling's keyboard
+    {"Phase_3", "Used_button_", 4, 2.5},        // picture quiz answers
+    {"Phase_4", "main_number_B_", 20, 0.75},    // number keyboard
+    {"Phase_5", "big_main_number_", 10, 1.25},  // number-word quiz
+    {"Phase_6", "big_main_number_", 10, 1.5},   // counting
+    {"Phase_8", "color_Btn_", 10, 3.0},         // colours
+};
+
+TEST_F(LargeTargetFingers, EveryKeyAnswerAndButtonIsPressedByAFingerAtEveryWindowShape) {
+    const WindowShape shapes[] = {
+        {"16:10 1280x800", 1280, 800}, {"20:9 844x390", 844, 390}, {"4:3 1024x768", 1024, 768}};
+    settle(11.2);
+    for (const WindowShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // The main screen was laid out for the window before; the level
+        // screen and the activities are built for this one.
+        resize(shape);
+        newEvents();
+        tapOn("paly_btne", 2.0);
+        ASSERT_TRUE(sawScene("Level_screen")) << "the play button did not open the levels";
+        ASSERT_TRUE(largeTargets()) << "the window does not lay out large targets";
+        // Both arrows turn the page.
+        tapOn("Left_arrow", 1.25);
+        EXPECT_EQ(cardOnShow(), "Choose_Level2.png") << "the next arrow";
+        tapOn("Right_arrow", 1.25);
+        EXPECT_EQ(cardOnShow(), "Choose_Level1.png") << "the previous arrow";
+
+        for (int level = 1; level <= static_cast<int>(std::size(kActivities)); ++level) {
+            const Activity& a = kActivities[level - 1];
+            SCOPED_TRACE(a.scene);
+            for (int page = 1; page < level; ++page) tapOn("Left_arrow", 1.25);
+            const std::string card = "Choose_Level" + std::to_string(level) + ".png";
+            ASSERT_EQ(cardOnShow(), card) << "the next arrow did not turn to the level";
+            newEvents();
+            tapOn("Choose_Level", 0.75);
+            // Level 2 asks for a rating first (once); the rating opens it.
+            if (!drawnWith("rate_us").empty()) {
+                tapOn("rate_us", 1.25);
+                ASSERT_TRUE(drawnWith("rate_us").empty()) << "the rate button did not answer";
+                tapOn("Choose_Level", 0.75);
+            }
+            settle(1.25);
+            ASSERT_TRUE(sawScene(a.scene)) << "the level card did not open its activity";
+            EXPECT_EQ(pressEach(a.keys, a.settle), a.count) << "keys showing " << a.keys;
+            // The settings button opens the panel; its menu entry leads back.
+            newEvents();
+            tapOn("Setting_Setting", 1.0);
+            EXPECT_TRUE(has(sounds(newEvents()), "Tap.mp3")) << "the settings button";
+            tapOn("Setting_Menu", 1.5);
+            ASSERT_TRUE(sawScene("Level_screen")) << "the panel's menu entry";
+        }
+        // The home button leads back to the main screen.
+        tapOn("PlayareaHomeBtn", 1.25);
+        ASSERT_TRUE(sawScene("Main_Screen")) << "the home button";
+    }
 }
 
 }  // namespace finger_test
