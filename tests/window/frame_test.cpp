@@ -498,12 +498,14 @@ TEST_F(Resting, APartialRepaintShowsWhatAWholeOneShows) {
         SDL_Surface* full = r.readPixels();
         ASSERT_TRUE(partial && full);
         ASSERT_EQ(partial->h, full->h);
+        auto row = [](const SDL_Surface* f, int y) {
+            return static_cast<const uint8_t*>(f->pixels) +
+                   static_cast<std::ptrdiff_t>(y) * f->pitch;
+        };
         int differing = 0;
         for (int y = 0; y < full->h; ++y) {
-            differing +=
-                std::memcmp(static_cast<const uint8_t*>(partial->pixels) + y * partial->pitch,
-                            static_cast<const uint8_t*>(full->pixels) + y * full->pitch,
-                            static_cast<std::size_t>(full->w) * 4) != 0;
+            differing += std::memcmp(row(partial, y), row(full, y),
+                                     static_cast<std::size_t>(full->w) * 4) != 0;
         }
         EXPECT_EQ(differing, 0) << "rows that differ from a whole repaint";
         SDL_FreeSurface(partial);

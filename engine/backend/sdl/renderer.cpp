@@ -25,10 +25,12 @@ SDL_Color toSdl(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
-// True when some quad of `cmd` reaches into the w x h output (design points
-// scaled by kx, ky; y flipped). A triangle that only touches the border
-// covers no pixel centre, so it counts as outside.
-bool reachesOutput(const DrawCommand& cmd, float designH, float kx, float ky, float w, float h) {
+// True when some quad of `cmd` reaches into the pixels from (x0, y0) to
+// (x1, y1) of the output (design points scaled by kx, ky; y flipped). A
+// triangle that only touches the border covers no pixel centre, so it counts
+// as outside.
+bool reaches(const DrawCommand& cmd, float designH, float kx, float ky, float x0, float y0,
+             float x1, float y1) {
     for (const Quad& q : cmd.quads) {
         float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
         for (int i = 1; i < 4; ++i) {
@@ -39,7 +41,7 @@ bool reachesOutput(const DrawCommand& cmd, float designH, float kx, float ky, fl
         }
         const float left = minX * kx, right = maxX * kx;
         const float top = (designH - maxY) * ky, bottom = (designH - minY) * ky;
-        if (right > 0.0f && left < w && bottom > 0.0f && top < h) return true;
+        if (right > x0 && left < x1 && bottom > y0 && top < y1) return true;
     }
     return false;
 }
@@ -261,6 +263,7 @@ void Renderer::paintIntoCanvas(const std::vector<Step>& steps, std::size_t count
     if (clip) {
         SDL_RenderSetClipRect(renderer_, clip);
         clipped_ = true;
+        clip_ = *clip;
     }
     // A frame clears what is under it; lists alone are drawn on black.
     if (count == 0 || steps[0].kind != Step::Kind::Frame) clearCanvas();
@@ -622,7 +625,15 @@ void Renderer::paintList(const RenderList& list) {
     indices_.clear();
     for (const DrawCommand& cmd : list.commands()) {
         if (cmd.quads.empty()) continue;
-        if (cullOffscreen_ && !reachesOutput(cmd, design_.height, kx, ky, out.width, out.height)) {
+        if (cullOffscreen_ &&
+            !reaches(cmd, design_.height, kx, ky, 0.0f, 0.0f, out.width, out.height)) {
+            continue;
+        }
+        if (clipped_ && !reaches(cmd, design_.height, kx, ky, static_cast<float>(clip_.x),
+                                 static_cast<float>(clip_.y), static_cast<float>(clip_.x + clip_.w),
+                                 static_cast<float>(clip_.y + clip_.h))) {
+            // Nothing of it is repainted; its texture is still in use.
+            textures_.get(cmd.texture, frame_, scale);
             continue;
         }
         bool opaqueImage = false;

@@ -197,8 +197,10 @@ private:
     int canvasW_ = 0, canvasH_ = 0;
     bool canvasValid_ = false;
     bool noCanvas_ = false;
-    // Inside a clipped repaint: the frame's clear fills the clip instead.
+    // Inside a clipped repaint (of clip_): the frame's clear fills the clip
+    // instead, and what lies outside it is not drawn.
     bool clipped_ = false;
+    SDL_Rect clip_{0, 0, 0, 0};
     SDL_Rect repainted_{0, 0, 0, 0};
 };
 
