@@ -22,6 +22,8 @@ constexpr Vec2 kFamilyButtonPositions[Phase_8::kButtonCount] = {
     {198, 197}, {362, 197}, {519, 195}, {682, 197}, {831, 199},
 };
 constexpr float kButtonScale = 0.9f;
+// The large-target buttons: two rows of five.
+constexpr play_area::KeyGrid kLargeGrid{{5, 5, 0, 0}, {160.0f, 112.0f}};
 constexpr Vec2 kPicturePosition{520, 588};
 
 // The mark of button b's colour, a white symbol with a dark outline drawn
@@ -75,7 +77,12 @@ void Phase_8::buildContent() {
     for (int k = 0; k < kButtonCount; ++k) {
         colour_buttons[k] = createSprite(this, play_area::numbered(kButtonRestImage, k + 1),
                                          places[k], 0, 1.0f, 1.0f);
-        if (colour_buttons[k]) colour_buttons[k]->setScale(kButtonScale);
+        if (!colour_buttons[k]) continue;
+        colour_buttons[k]->setScale(kButtonScale);
+        if (largeTargets()) {
+            play_area::fitLargeKey(colour_buttons[k], kLargeGrid);
+            colour_buttons[k]->setPosition(play_area::largeKeyPoint(kLargeGrid, k));
+        }
     }
     if (familyOptions().colourMarks) addColourMarks();
 
@@ -146,13 +153,18 @@ void Phase_8::rightAnswer() {
     lockTouches(kRightLockSeconds);
     engine::log("You Are Right");
     phas_2_Value = question_order::wrapCursor(phas_2_Value + 1, question_count);
-    playSound(kRightSound);
-    // The tag still names the colour just answered: it changes only at the turn.
+    answerVoice(kRightSound);
+    // The tag still names the colour just answered: it changes only at the
+    // turn. While voices take turns the name waits for the cheer to end.
     engine::NodeHandle self(this);
-    play_area::runAfter(this, kColourNameDelaySeconds, [self] {
-        if (auto* layer = static_cast<Phase_8*>(self.get()))
-            playSound(play_area::numbered(kColourNameSound, layer->rightButton()));
-    });
+    if (voicesTakeTurns()) {
+        readAloud(play_area::numbered(kColourNameSound, rightButton()), kColourNameDelaySeconds);
+    } else {
+        play_area::runAfter(this, kColourNameDelaySeconds, [self] {
+            if (auto* layer = static_cast<Phase_8*>(self.get()))
+                playSound(play_area::numbered(kColourNameSound, layer->rightButton()));
+        });
+    }
     play_area::runAfter(this, kTurnDelaySeconds, [self] {
         if (auto* layer = static_cast<Phase_8*>(self.get())) layer->turnToNextQuestion();
     });
@@ -161,7 +173,7 @@ void Phase_8::rightAnswer() {
 // Lock for 0.5 s and the try-again sound; the question stays.
 void Phase_8::wrongAnswer() {
     lockTouches(kWrongLockSeconds);
-    playSound(kWrongSound);
+    answerVoice(kWrongSound);
     engine::log("You Are Wrong");
 }
 
@@ -190,10 +202,16 @@ void Phase_8::showPicture(int p) {
     mg_Main->setTag(Set_Tag[p]);
 }
 
-// "what color of the.mp3" now, the current object's name after nameDelay.
+// "what color of the.mp3" now, the current object's name after nameDelay
+// (while voices take turns, each in its turn and not before those times).
 void Phase_8::askQuestion(double nameDelay) {
-    playSound(kAskSound);
     const std::string name = play_area::numbered(kObjectNameSound, currentPicture() + 1);
+    if (voicesTakeTurns()) {
+        readAloud(kAskSound);
+        readAloud(name, nameDelay);
+        return;
+    }
+    playSound(kAskSound);
     play_area::runAfter(this, nameDelay, [name] { playSound(name); });
 }
 

@@ -114,9 +114,17 @@ void Phase_6::rand_Pos() {
 }
 
 // "How many.mp3" now, the object's name at 0.78 s, "Do you See.mp3" at 1.78 s.
+// While voices take turns the three wait in turn (not before those times),
+// and an answer stops them.
 void Phase_6::askQuestion(int picture) {
-    playSound(kAskFirstSound);
     const std::string name = play_area::numbered(kObjectNameSound, picture);
+    if (voicesTakeTurns()) {
+        readAloud(kAskFirstSound);
+        readAloud(name, kNameDelaySeconds);
+        readAloud(kAskLastSound, kNameDelaySeconds + kLastPartDelaySeconds);
+        return;
+    }
+    playSound(kAskFirstSound);
     runAction(engine::act::seq(engine::act::delay(kNameDelaySeconds),
                                engine::act::call([name] { playSound(name); }),
                                engine::act::delay(kLastPartDelaySeconds),
@@ -156,6 +164,6 @@ void Phase_6::pressKey(int k) {
             engine::Director::instance().replaceScene(Phase_6::createScene());
         });
     } else {
-        playSound(kWrongSound);
+        answerVoice(kWrongSound);
     }
 }

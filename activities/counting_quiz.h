@@ -14,7 +14,7 @@
 // scale 0.5, whatever the count.
 #pragma once
 
-#include "activities/number_word_quiz.h"
+#include "activities/number_keys.h"
 
 class Phase_6 : public NumberKeysActivity {
 public:

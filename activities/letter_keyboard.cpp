@@ -13,7 +13,12 @@ const engine::Vec2 kKeyPoints[kKeyCount] = {
     {245, 170}, {366, 166}, {482, 164}, {588, 164}, {705, 166}, {820, 167},              // U-Z
 };
 
+// The large-target keyboard: four rows of 7, 7, 6 and 6 keys.
+constexpr play_area::KeyGrid kLargeGrid{{7, 7, 6, 6}, {116.0f, 112.0f}};
+constexpr engine::Vec2 kSpriteOffset{0.0f, 20.0f};
+
 engine::Vec2 keyPoint(int i) {
+    if (largeTargets()) return play_area::largeKeyPoint(kLargeGrid, i) + kSpriteOffset;
     if (!play_area::familyLayout()) return kKeyPoints[i];
     constexpr int kRowStarts[] = {0, 6, 13, 20, 26};
     int row = 0;
@@ -22,13 +27,18 @@ engine::Vec2 keyPoint(int i) {
                                      play_area::kFamilyRowY[row]);
 }
 
-// Key sprites stand 20 points below their key points, at scale 0.95.
+// Key sprites stand 20 points below their key points, at scale 0.95 (the
+// large keys at their grid's size).
 void build(engine::Layer* layer, engine::Sprite* (&keys)[kKeyCount]) {
-    constexpr engine::Vec2 kSpriteOffset{0.0f, 20.0f};
+    const bool large = largeTargets();
     for (int i = 0; i < kKeyCount; ++i) {
         keys[i] = createSprite(layer, play_area::numbered(kKeyUpImage, i + 1),
                                keyPoint(i) - kSpriteOffset, 0, 1.0f, 1.0f);
-        if (keys[i]) keys[i]->setScale(0.95f);
+        if (!keys[i]) continue;
+        if (large)
+            play_area::fitLargeKey(keys[i], kLargeGrid);
+        else
+            keys[i]->setScale(0.95f);
     }
 }
 
@@ -94,7 +104,7 @@ void phase_1::pressKey(int i) {
     setParticle(this, play_area::kScreenCentre);
     lockTouches(0.5);
     if (picture) picture->setImage(play_area::numbered(kb::kPictureImage, n));
-    playSound(play_area::numbered("Latter_name_%d.mp3", n));
+    answerVoice(play_area::numbered("Latter_name_%d.mp3", n));
     if (word_label) {
         word_label->setScale(wordScale(i));
         word_label->setString(Alphabate_Name[i]);

@@ -17,7 +17,9 @@ inline constexpr int kKeyCount = 26;
 // The hand-placed key points (the sprites are drawn 20 points lower).
 extern const engine::Vec2 kKeyPoints[kKeyCount];
 // Key i's point: the hand-placed one, or on a family host the family rows
-// (6, 7, 7 and 6 keys), where every key keeps 4 points clear of the others.
+// (6, 7, 7 and 6 keys), where every key keeps 4 points clear of the others,
+// or with large targets the large grid (7, 7, 6 and 6 keys of 116 x 112
+// points).
 engine::Vec2 keyPoint(int i);
 // Normal and pressed key images, n = key index + 1.
 inline constexpr const char* kKeyUpImage = "AtoZ_up_Bnt_btu_%d.png";

@@ -16,6 +16,8 @@ constexpr Vec2 kKeyPositions[Phase_4::kKeyCount] = {
     {202, 267}, {309, 264}, {413, 264}, {517, 265}, {622, 266}, {734, 267}, {841, 270},  // 7-13
     {189, 210}, {297, 210}, {410, 210}, {517, 210}, {628, 210}, {743, 210}, {851, 210},  // 14-20
 };
+// The large-target keyboard: three rows of 7, 7 and 6 keys.
+constexpr play_area::KeyGrid kLargeGrid{{7, 7, 6, 0}, {116.0f, 112.0f}};
 constexpr float kKeyDrop = 20.0f;
 constexpr float kKeyScale = 0.95f;
 constexpr double kTapLockSeconds = 0.5;
@@ -52,6 +54,7 @@ Phase_4* Phase_4::create() {
 // Keys in number order, then the pulsing picture of 1, then the word "One".
 void Phase_4::buildContent() {
     const bool family = play_area::familyLayout();
+    const bool large = largeTargets();
     for (int k = 0; k < kKeyCount; ++k) {
         // On a family host: the letter keyboard's first three family rows.
         const int row = k < 6 ? 0 : k < 13 ? 1 : 2;
@@ -59,10 +62,14 @@ void Phase_4::buildContent() {
         key_positions[k] = family ? play_area::familyRowPoint(row == 0 ? 6 : 7, k - first,
                                                               play_area::kFamilyRowY[row])
                                   : kKeyPositions[k];
+        if (large) key_positions[k] = play_area::largeKeyPoint(kLargeGrid, k) + Vec2{0, kKeyDrop};
         const Vec2 drawnAt = key_positions[k] - Vec2{0, kKeyDrop};
         key_sprites[k] =
             createSprite(this, play_area::numbered(kKeyRestImage, k + 1), drawnAt, 0, 1.0f, 1.0f);
-        if (key_sprites[k]) key_sprites[k]->setScale(kKeyScale);
+        if (large)
+            play_area::fitLargeKey(key_sprites[k], kLargeGrid);
+        else if (key_sprites[k])
+            key_sprites[k]->setScale(kKeyScale);
     }
 
     number_picture =
@@ -97,7 +104,7 @@ void Phase_4::pressKey(int n) {
     setParticle(this, play_area::kScreenCentre);
     lockTouches(kTapLockSeconds);
     if (number_picture) number_picture->setImage(play_area::numbered(kPictureImage, n + 1));
-    playSound(play_area::numbered(kNumberSound, n));
+    answerVoice(play_area::numbered(kNumberSound, n));
     if (word_label) {
         word_label->setScale(1.0f);
         if (n >= kFirstLongWord) word_label->setScale(kLongWordScale);

@@ -9,8 +9,8 @@
 #include "app/scene_helpers.h"
 #include "bridge/host_calls.h"
 #include "engine/trace/trace.h"
+#include "screens/activity_settings_panel.h"
 #include "screens/level_screen.h"
-#include "screens/setting_playarea.h"
 
 namespace sc = scene_conventions;
 
@@ -151,6 +151,28 @@ engine::Vec2 familyRowPoint(int count, int k, float y) {
             y};
 }
 
+engine::Vec2 largeKeyPoint(const KeyGrid& grid, int k) {
+    int rowCount = 0;
+    while (rowCount < 4 && grid.rows[rowCount] > 0) ++rowCount;
+    int row = 0;
+    while (row + 1 < rowCount && k >= grid.rows[row]) k -= grid.rows[row++];
+    const float stepX = grid.key.width + kLargeKeyGap;
+    const float stepY = grid.key.height + kLargeKeyGap;
+    const float middle = (kLargeRoomLeft + kLargeRoomRight) / 2.0f;
+    const float x =
+        middle + stepX * (static_cast<float>(k) - static_cast<float>(grid.rows[row] - 1) / 2.0f);
+    const float y =
+        kLargeKeyGap + grid.key.height / 2.0f + stepY * static_cast<float>(rowCount - 1 - row);
+    return {x, y};
+}
+
+void fitLargeKey(engine::Node* key, const KeyGrid& grid) {
+    if (!key) return;
+    const engine::Size content = key->contentSize();
+    if (content.width <= 0 || content.height <= 0) return;
+    key->setScale(grid.key.width / content.width, grid.key.height / content.height);
+}
+
 unsigned playVoice(const std::string& file) {
     const unsigned id = engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
     g_voices[g_nextVoice] = id;
@@ -179,8 +201,13 @@ bool PlayAreaFrame::readAloudOn() {
     return familyOptions().readAloud;
 }
 
+bool PlayAreaFrame::voicesTakeTurns() {
+    const engine::FamilyOptions options = familyOptions();
+    return options.readAloud || options.spellingHelp;
+}
+
 void PlayAreaFrame::answerVoice(const std::string& file) {
-    if (readAloudOn()) {
+    if (voicesTakeTurns()) {
         hushReadAloud();
         play_area::stopVoices();
     }

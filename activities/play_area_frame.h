@@ -29,11 +29,11 @@
 //
 // Voices: the activities play what they say through answerVoice() and
 // readAloud(). With the family option read aloud off, answerVoice() is a
-// plain sound and nothing is read aloud. With it on, one voice sounds at a
-// time: a voice that answers the child silences what is read aloud and any
-// voice still sounding, and what is read aloud waits in turn until no voice
-// sounds (voices of the scene before included) and is dropped when the
-// child answers (hushReadAloud).
+// plain sound and nothing is read aloud. With it (or spelling help) on, one
+// voice sounds at a time: a voice that answers the child silences what is
+// read aloud and any voice still sounding, and what is read aloud waits in
+// turn until no voice sounds (voices of the scene before included) and is
+// dropped when the child answers (hushReadAloud).
 #pragma once
 
 #include <string>
@@ -94,6 +94,9 @@ protected:
 
     // The family option read aloud, as it is now.
     static bool readAloudOn();
+    // Whether voices take turns (one at a time, see above): with read aloud
+    // or spelling help on, both of which speak on their own.
+    static bool voicesTakeTurns();
     // Plays `file`, a voice that answers the child (a letter, "Correct",
     // "Try again"); with read aloud on, what is read aloud and every voice
     // still sounding stop first.
@@ -168,6 +171,25 @@ engine::Vec2 familyRowPoint(int count, int k, float y);
 // The heights of the family keyboard's rows, top row first (52 points apart:
 // the tallest key is 47.5 points high).
 inline constexpr float kFamilyRowY[4] = {318.0f, 266.0f, 214.0f, 162.0f};
+
+// The large-target layout of a keyboard (see largeTargets() in
+// app/scene_helpers.h): rows of equal keys, top row first, each row centred
+// on the room right of the settings panel's column, the bottom row
+// kLargeKeyGap above the screen's edge and every two keys kLargeKeyGap
+// apart.
+struct KeyGrid {
+    int rows[4];       // keys per row, top row first; 0 ends the rows
+    engine::Size key;  // every key's size, in points
+};
+inline constexpr float kLargeKeyGap = 8.0f;
+// The room a large keyboard is laid out in: right of the settings panel's
+// column of large buttons (they slide over the activity when it opens).
+inline constexpr float kLargeRoomLeft = 148.0f;
+inline constexpr float kLargeRoomRight = 1020.0f;
+// The middle of key `k` (in reading order) of `grid`.
+engine::Vec2 largeKeyPoint(const KeyGrid& grid, int k);
+// Scales `key` (a sprite's content) to the grid's key size; null is skipped.
+void fitLargeKey(engine::Node* key, const KeyGrid& grid);
 
 // The breath left between two voices that read aloud puts in turn.
 inline constexpr double kVoiceGap = 0.05;

@@ -38,6 +38,14 @@ constexpr double kCheerDelay = 0.2;
 // The word follows the cheer, and the next word's scene follows the word.
 constexpr double kWordAfterCheer = 0.71;
 constexpr double kNextWordAfter = 0.2;
+// Spelling help: once the word has been said, the letter to find next; its
+// key glows once kHintPause has passed after the last voice with no tap.
+constexpr double kHintPause = 4.0;
+constexpr const char* kHintGlow = "Spell_hint_glow.png";
+// The glow stands behind the key, a little larger, and breathes.
+constexpr float kHintGlowScale = 1.25f;
+constexpr float kHintGlowBreath = 1.1f;
+constexpr double kHintGlowBreathSeconds = 0.6;
 // Letter slots: a faint line under each empty slot, drawn in the word's font
 // and narrowed so that neighbouring lines stay apart.
 constexpr const char* kSlotOutline = "_";
@@ -182,7 +190,75 @@ void Phase_2::buildContent() {
     setTypedCount(0);
     typed_text.clear();
     fillSpaces();
-    if (options.readAloud) sayWordAndLength();
+    if (options.spellingHelp) {
+        readAloud(wordSound(), kWordSpokenAt);
+        askNextLetter(kWordSpokenAt + kHintPause);
+    } else if (options.readAloud) {
+        sayWordAndLength();
+    }
+}
+
+// The letter the word needs next, as its key's index (-1 when it is spelled).
+int Phase_2::nextLetterKey() const {
+    const int t = typedCount();
+    if (t >= word_length) return -1;
+    const int k = std::toupper(static_cast<unsigned char>(Alphabate[word_index][t])) - 'A';
+    return k >= 0 && k < kb::kKeyCount ? k : -1;
+}
+
+// Spelling help: says the next letter in its turn and puts its key's glow
+// off until kHintPause after the voices end (looked at first `hintAfter`
+// seconds from now, once what waits to be said has begun).
+void Phase_2::askNextLetter(double hintAfter) {
+    hideHint();
+    const int k = nextLetterKey();
+    if (k < 0) return;
+    readAloud(play_area::numbered("Latter_%d.mp3", k + 1));
+    scheduleHint(hintAfter);
+}
+
+// The glow's turn comes `after` seconds from now; a voice still sounding
+// then, or ended less than kHintPause before, puts it off again.
+void Phase_2::scheduleHint(double after) {
+    const int turn = ++hint_turn;
+    play_area::runAfter(this, after, [this, turn] {
+        if (turn != hint_turn) return;
+        const double wait = play_area::voicesQuietAt() + kHintPause - engine::trace::clock();
+        if (wait > 1e-4) return scheduleHint(wait);
+        showHint();
+    });
+}
+
+void Phase_2::showHint() {
+    const int k = nextLetterKey();
+    if (k < 0 || !key_sprites[k] || hint_glow) return;
+    engine::Sprite* key = key_sprites[k];
+    const float scale = key->scaleX() * kHintGlowScale;
+    hint_glow =
+        createSprite(this, kHintGlow, key->position(), key->localZOrder() - 1, scale, scale);
+    if (!hint_glow) return;
+    // Sized to the key, whatever the glow's own pixels.
+    const engine::Size glow = hint_glow->contentSize();
+    const engine::Size box = key->contentSize();
+    if (glow.width > 0.0f && glow.height > 0.0f) {
+        hint_glow->setScaleX(scale * box.width / glow.width);
+        hint_glow->setScaleY(scale * box.height / glow.height);
+    }
+    const float sx = hint_glow->scaleX();
+    const float sy = hint_glow->scaleY();
+    hint_glow->runAction(engine::act::repeatForever(engine::act::seq(
+        engine::act::scaleTo(kHintGlowBreathSeconds, sx * kHintGlowBreath, sy * kHintGlowBreath),
+        engine::act::scaleTo(kHintGlowBreathSeconds, sx, sy))));
+}
+
+void Phase_2::hideHint() {
+    ++hint_turn;
+    if (hint_glow) hint_glow->removeFromParent();
+    hint_glow = nullptr;
+}
+
+bool Phase_2::spellingHelpOn() {
+    return familyOptions().spellingHelp;
 }
 
 // A faint outline under every slot that a letter will fill (none for a
@@ -223,8 +299,17 @@ void Phase_2::onFamilyOptionsChanged(const engine::FamilyOptions& before,
             if (slot_outlines[j]) slot_outlines[j]->setVisible(false);
     }
     if (!now.letterSlots && before.letterSlots) removeSlotOutlines();
-    if (now.readAloud && !before.readAloud && typedCount() < word_length)
+    if (now.spellingHelp && !before.spellingHelp && typedCount() < word_length) {
         readAloud(wordSound(), kSwitchedOnReadAt);
+        askNextLetter(kSwitchedOnReadAt + kHintPause);
+    } else if (now.readAloud && !before.readAloud && !now.spellingHelp &&
+               typedCount() < word_length) {
+        readAloud(wordSound(), kSwitchedOnReadAt);
+    }
+    if (!now.spellingHelp && before.spellingHelp) {
+        hideHint();
+        if (!now.readAloud) hushReadAloud();
+    }
 }
 
 // The word ("Latter_name_%d.mp3"), then how many letters it has
@@ -257,9 +342,10 @@ void Phase_2::onActivityTouch() {
             typed = true;
         }
     }
-    if (!typed && picture && isHit(picture) && readAloudOn()) {
+    if (!typed && picture && isHit(picture) && (readAloudOn() || spellingHelpOn())) {
         hushReadAloud();
         readAloud(wordSound());
+        if (spellingHelpOn()) askNextLetter();
     }
 }
 
@@ -268,6 +354,7 @@ void Phase_2::typeKey(int i) {
     const int t = typedCount();
     if (t >= word_length) return;  // every slot is filled: nothing to type into
     const int n = i + 1;
+    hideHint();
     lockTouches(0.5);
     flashPressedImage(key_sprites[i], play_area::numbered(kb::kKeyDownImage, n),
                       play_area::numbered(kb::kKeyUpImage, n));
@@ -284,7 +371,7 @@ void Phase_2::typeKey(int i) {
     if (strcasecmp(typed_text.c_str(), word_buffer) == 0) {
         // With read aloud the letter is heard to its end before the cheer.
         const double wait =
-            readAloudOn()
+            voicesTakeTurns()
                 ? std::max(kCheerDelay, play_area::voicesQuietAt() - engine::trace::clock())
                 : kCheerDelay;
         play_area::runAfter(this, wait, [this] { successSequence(); });
@@ -293,7 +380,12 @@ void Phase_2::typeKey(int i) {
     } else if (typedCount() >= word_length) {
         resetWord();
         answerVoice("TryAgain.mp3");
-        if (readAloudOn()) readAloud(wordSound());  // the word again, after "Try again"
+        // The word again after "Try again", and with spelling help its
+        // first letter.
+        if (readAloudOn() || spellingHelpOn()) readAloud(wordSound());
+        if (spellingHelpOn()) askNextLetter();
+    } else if (spellingHelpOn()) {
+        askNextLetter();
     }
 }
 
@@ -335,9 +427,10 @@ void Phase_2::successSequence() {
     answerVoice("Correct.mp3");
     const std::string word = wordSound();
     const double wait =
-        readAloudOn() ? std::max(kWordAfterCheer, play_area::voicesQuietAt() +
-                                                      play_area::kVoiceGap - engine::trace::clock())
-                      : kWordAfterCheer;
+        voicesTakeTurns()
+            ? std::max(kWordAfterCheer,
+                       play_area::voicesQuietAt() + play_area::kVoiceGap - engine::trace::clock())
+            : kWordAfterCheer;
     runAction(engine::act::seq(
         engine::act::delay(wait), engine::act::call([word] { play_area::playVoice(word); }),
         engine::act::delay(kNextWordAfter), engine::act::call([] {

@@ -23,7 +23,11 @@
 // letters, each in its turn (one voice at a time, see play_area_frame.h);
 // the first key press silences them, a wrong word is followed by the word
 // again, and a tap on the picture says it again. With letter slots each
-// empty slot shows a faint outline.
+// empty slot shows a faint outline. With spelling help (for a child who
+// cannot read) the word is followed by the letter to find next instead of
+// the count, that letter is asked again after every key press, and once
+// 4 s have passed after the last voice with no tap, its key glows until the
+// next press; a wrong word is followed by the word and its first letter.
 #pragma once
 
 #include <string>
@@ -70,6 +74,14 @@ private:
     void removeSlotOutlines();
     // Read aloud: the word, then its number of letters.
     void sayWordAndLength();
+    // Spelling help: the next letter's key (-1 once spelled), the letter
+    // said in its turn, and the glow on its key after a pause.
+    int nextLetterKey() const;
+    void askNextLetter(double hintAfter = 4.0);
+    void scheduleHint(double after);
+    void showHint();
+    void hideHint();
+    static bool spellingHelpOn();
     // The word's own sound ("Latter_name_%d.mp3").
     std::string wordSound() const;
     // Writes the word's characters to the debug log, one "%c" each.
@@ -83,6 +95,8 @@ private:
     char word_buffer[kWordCapacity] = {};
     engine::Label* letter_slots[kWordCapacity] = {};
     engine::Label* slot_outlines[kWordCapacity] = {};  // with the letter-slots option
+    engine::Sprite* hint_glow = nullptr;               // with spelling help
+    int hint_turn = 0;  // a scheduled glow counts only while this holds
     std::string typed_text;
     int word_count = 0;
     int word_index = 0;       // w: the index of the current word

@@ -1,8 +1,6 @@
 // app/app_delegate.cpp - start-up, background and foreground, and the hook
-// that creates the application object when the library is loaded.
+// that creates the application object when the program starts.
 #include "app/app_delegate.h"
-
-#include <jni.h>
 
 #include "app/globals.h"
 #include "engine/engine.h"
@@ -48,25 +46,15 @@ std::string AppDelegate::windowTitle() const {
 
 namespace {
 
-// The static native method the host activity may call; it does nothing.
-void callCppMethod(JNIEnv* /*env*/, jclass /*hostClass*/) {}
-
-// The start-up hook: registers callCppMethod on the host activity class (a
-// host that does not declare it is skipped silently) and creates the
-// application object, which lives until the process ends.
-void tovimo_android_app_init(JNIEnv* env) {
+// The start-up hook: creates the application object, which lives until the
+// process ends. (On the phone the natives the host activity may call are
+// registered next, by app/jni_entry.cpp.)
+void tovimo_android_app_init() {
     __android_log_print(ANDROID_LOG_DEBUG, "main", "tovimo_android_app_init");
-    if (env) {
-        static const JNINativeMethod methods[] = {
-            {const_cast<char*>("callCppMethod"), const_cast<char*>("()V"),
-             reinterpret_cast<void*>(&callCppMethod)},
-        };
-        engine::JniHelper::registerStaticNatives(env, AppActivityClassName, methods, 1);
-    }
     if (!engine::Application::instance()) new AppDelegate();
 }
 
-// In place before the library-load hook runs.
+// In place before the program's start-up (or the library-load hook) runs.
 const bool kStartupHookRegistered = engine::registerStartupHook(&tovimo_android_app_init);
 
 // The game's settings keys, known to the store before it reads the file. The

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr const char* kReadAloud = "family_read_aloud";
-constexpr const char* kLetterSlots = "family_letter_slots";
-constexpr const char* kColourMarks = "family_colour_marks";
-
 // The stored choice of `key`, or `fallback` when there is none (any value
 // other than 0 or 1 counts as none).
 bool stored(const char* key, bool fallback) {
@@ -40,41 +36,39 @@ void tellWatchers() {
 
 engine::FamilyOptions familyOptions() {
     const engine::FamilyOptions defaults = gameHost().familyDefaults();
-    return {stored(kReadAloud, defaults.readAloud), stored(kLetterSlots, defaults.letterSlots),
-            stored(kColourMarks, defaults.colourMarks)};
+    engine::FamilyOptions now;
+    for (const FamilyOptionRow& row : kFamilyOptionRows)
+        now.*row.field = stored(row.key, defaults.*row.field);
+    return now;
 }
 
 void setFamilyOptions(const engine::FamilyOptions& options) {
     engine::SettingsStore* store = engine::SettingsStore::instance();
-    store->setIntegerForKey(kReadAloud, options.readAloud ? 1 : 0);
-    store->setIntegerForKey(kLetterSlots, options.letterSlots ? 1 : 0);
-    store->setIntegerForKey(kColourMarks, options.colourMarks ? 1 : 0);
+    for (const FamilyOptionRow& row : kFamilyOptionRows)
+        store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
     store->save();
     tellWatchers();
 }
 
-void switchFamilyOptions(const engine::FamilyOptions& options) {
+bool switchFamilyOptions(const engine::FamilyOptions& options) {
     const engine::FamilyOptions now = familyOptions();
     engine::SettingsStore* store = engine::SettingsStore::instance();
     bool changed = false;
-    const auto write = [&](const char* key, bool was, bool on) {
-        if (was == on) return;
-        store->setIntegerForKey(key, on ? 1 : 0);
+    for (const FamilyOptionRow& row : kFamilyOptionRows) {
+        if (now.*row.field == options.*row.field) continue;
+        store->setIntegerForKey(row.key, options.*row.field ? 1 : 0);
         changed = true;
-    };
-    write(kReadAloud, now.readAloud, options.readAloud);
-    write(kLetterSlots, now.letterSlots, options.letterSlots);
-    write(kColourMarks, now.colourMarks, options.colourMarks);
+    }
     store->save();
     if (changed) tellWatchers();
+    return !store->lastSaveFailed();
 }
 
-void setFamilyOption(FamilyOption option, bool on) {
+bool setFamilyOption(FamilyOption option, bool on) {
     engine::FamilyOptions options = familyOptions();
-    if (option == FamilyOption::ReadAloud) options.readAloud = on;
-    if (option == FamilyOption::LetterSlots) options.letterSlots = on;
-    if (option == FamilyOption::ColourMarks) options.colourMarks = on;
-    switchFamilyOptions(options);
+    for (const FamilyOptionRow& row : kFamilyOptionRows)
+        if (row.option == option) options.*row.field = on;
+    return switchFamilyOptions(options);
 }
 
 int watchFamilyOptions(std::function<void(const engine::FamilyOptions&)> changed) {

@@ -3,6 +3,14 @@
 
 #include <cassert>
 
+#include "engine/platform/platform.h"
+
+bool largeTargets() {
+    if (!gameHost().hasParentsCorner()) return false;
+    const float mm = engine::millimetresPerDesignPoint();
+    return mm > 0.0f && mm * kSmallestTargetPoints < kMinTargetMillimetres;
+}
+
 engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position,
                              int z, float scaleX, float scaleY) {
     assert(parent && "createSprite: null parent");

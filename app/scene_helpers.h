@@ -33,6 +33,25 @@ void TapItem();
 // `parent` at z-order 1000, placed at `position`.
 void setParticle(engine::Node* parent, engine::Vec2 position);
 
+// --- target sizes -------------------------------------------------------------
+
+// The least a child's target is drawn at on a large-target screen (the common
+// minimum for a finger).
+inline constexpr float kMinTargetMillimetres = 9.0f;
+// The smallest target of the ordinary layout: the letter keys, 45.6 points
+// high.
+inline constexpr float kSmallestTargetPoints = 45.6f;
+// The large-target layout's least target side, in design points: 9 mm on a
+// 6.1" 20:9 phone held sideways (768 points are 63.5 mm there), with room.
+inline constexpr float kLargeTargetPoints = 112.0f;
+// True when the screens and activities lay themselves out with large
+// targets: on a host a family plays with (one with a parents' corner) whose
+// screen is known to draw the ordinary layout's smallest target under
+// kMinTargetMillimetres. The phone's host, the test hosts and a screen of
+// unknown size keep the ordinary layout (the scripts and traces rely on it).
+// Read when a scene is built.
+bool largeTargets();
+
 // --- scene conventions --------------------------------------------------------
 
 namespace scene_conventions {

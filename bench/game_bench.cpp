@@ -50,6 +50,7 @@
 #include "engine/backend/sdl/texture_cache.h"
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/engine.h"
+#include "engine/jni/jni_helper.h"
 #include "engine/trace/trace.h"
 #include "host/shell/jvm.h"
 #include "screens/level_screen.h"
@@ -90,7 +91,7 @@ bool openWindow() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(g.sdl, &info);
     g.rendererName = info.name ? info.name : "?";
-    engine::sdl::initImageAndText();
+    engine::sdl::initImageDecoders();
     g.renderer = std::make_unique<engine::sdl::Renderer>(g.sdl);
     return true;
 }
@@ -135,7 +136,7 @@ bool startGame(Clock::time_point processStart) {
     g.hostStarted = startHost(error);
     if (!g.hostStarted) {
         std::fprintf(stderr, "game_bench: no Java host (%s); running without one\n", error.c_str());
-        engine::runStartupHook(nullptr);
+        engine::runStartupHook();
     }
     if (!engine::startApplication()) return false;
     if (!openWindow()) {

@@ -9,7 +9,6 @@
 
 #include "app/globals.h"
 #include "engine/host/host.h"
-#include "engine/jni/jni_host.h"
 #include "engine/system/log.h"
 
 namespace {
@@ -38,13 +37,24 @@ engine::HostAnswer callHost(const HostCall& call, long long arg = 0) {
 #undef HOST_CALL_PLAIN
 #undef HOST_CALL
 
+constexpr HostMethod kHostMethods[] = {
+#define HOST_CALL(function, method, signature, logLine) {method, signature},
+#define HOST_CALL_PLAIN HOST_CALL
+#include "bridge/host_methods.def"
+#undef HOST_CALL_PLAIN
+#undef HOST_CALL
+};
+
 }  // namespace
 
+std::span<const HostMethod> hostMethods() {
+    return kHostMethods;
+}
+
 engine::Host& gameHost() {
-    // The phone's host activity, unless a desktop or web host was installed.
-    static engine::JniHost jniHost(AppActivityClassName);
-    engine::Host* installed = engine::installedHost();
-    return installed ? *installed : jniHost;
+    // The backend's host, else the phone's host activity where the library
+    // was loaded by one (app/jni_entry.cpp).
+    return engine::currentHost();
 }
 
 bool AdmobHelper::isAdShowing = true;

@@ -10,11 +10,25 @@
 // exception is logged and cleared.
 #pragma once
 
+#include <span>
+
 #include "engine/host/host.h"
 
 // The host the game talks to: the one a desktop or web program installed
-// (engine::setHost), else the Java host activity through JNI.
+// (engine::setHost), else the Java host activity through JNI where the phone's
+// library-load hook set it (engine::currentHost).
 engine::Host& gameHost();
+
+// One host method the game may call, and its JNI-style signature.
+struct HostMethod {
+    const char* name;       // "rateUs"
+    const char* signature;  // "()V", "()F" or "(J)V"
+};
+// Every host method the game calls, in the order of bridge/host_methods.def
+// (a method reached by two functions is listed twice). Hosts that answer
+// every method (the family host, the page's test hosts) read this table
+// rather than typing the list again.
+std::span<const HostMethod> hostMethods();
 
 class AdmobHelper {
 public:

@@ -9,7 +9,6 @@
 #include "engine/core/scene.h"
 #include "engine/director/director.h"
 #include "engine/events/events.h"
-#include "engine/jni/jni_helper.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/particles.h"

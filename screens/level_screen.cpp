@@ -35,12 +35,12 @@ constexpr SceneFactory kActivityScenes[Level_screen::kLevelCount] = {
     &Phase_5::createScene, &Phase_6::createScene, &Phase_8::createScene,
 };
 
-// Press animation of a button: 0.9 over 0.2 s and back to 1.0 over 0.2 s,
-// then `then` (if any).
-engine::ActionPtr press(std::function<void()> then = nullptr) {
+// Press animation of a button drawn at `scale`: 0.9 of it over 0.2 s and
+// back over 0.2 s, then `then` (if any).
+engine::ActionPtr press(std::function<void()> then = nullptr, float scale = 1.0f) {
     std::vector<engine::ActionPtr> steps;
-    steps.push_back(engine::act::scaleTo(0.2, 0.9f));
-    steps.push_back(engine::act::scaleTo(0.2, 1.0f));
+    steps.push_back(engine::act::scaleTo(0.2, 0.9f * scale));
+    steps.push_back(engine::act::scaleTo(0.2, scale));
     if (then) steps.push_back(engine::act::call(std::move(then)));
     return engine::act::sequence(std::move(steps));
 }
@@ -71,10 +71,16 @@ bool Level_screen::init() {
     level_buttons[0]->setPosition(kOnShow);
     level_buttons[kLockedIndex]->setOpacity(kLockedLevel);
 
-    previous_arrow = createSprite(this, "Right_arrow.png", {60.0f, 385.0f}, 0, 1.0f, 1.0f);
-    next_arrow = createSprite(this, "Left_arrow.png", {964.0f, 385.0f}, 0, 1.0f, 1.0f);
+    // With large targets the arrows (104 points) and the home button (100)
+    // are drawn at the large target size.
+    const float arrowScale = largeTargets() ? kLargeTargetPoints / 104.0f : 1.0f;
+    const float homeScale = largeTargets() ? kLargeTargetPoints / 100.0f : 1.0f;
+    previous_arrow =
+        createSprite(this, "Right_arrow.png", {60.0f, 385.0f}, 0, arrowScale, arrowScale);
+    next_arrow = createSprite(this, "Left_arrow.png", {964.0f, 385.0f}, 0, arrowScale, arrowScale);
     previous_arrow->setOpacity(kArrowOff);
-    home_button = createSprite(this, "PlayareaHomeBtn.png", {76.0f, 700.0f}, 0, 1.0f, 1.0f);
+    home_button =
+        createSprite(this, "PlayareaHomeBtn.png", {76.0f, 700.0f}, 0, homeScale, homeScale);
 
     engine::log("8_level");
     schedule(
@@ -107,7 +113,8 @@ void Level_screen::onTap() {
         TapItem();
         lockTouches(13.0);
         home_button->runAction(
-            press([] { engine::Director::instance().replaceScene(Main_Screen::createScene()); }));
+            press([] { engine::Director::instance().replaceScene(Main_Screen::createScene()); },
+                  home_button->scaleX()));
     }
     if (isHit(previous_arrow) && previous_arrow->opacity() == kArrowOn) {
         turnPage(-1);
@@ -130,14 +137,14 @@ void Level_screen::onTap() {
 void Level_screen::turnPage(int step) {
     engine::Sprite* arrow = step < 0 ? previous_arrow : next_arrow;
     TapItem();
-    if (step > 0) arrow->runAction(press());
+    if (step > 0) arrow->runAction(press(nullptr, arrow->scaleX()));
     lockTouches(0.8);
     const int old_index = page_index;
     page_index += step;
     previous_arrow->setOpacity(kArrowOn);
     next_arrow->setOpacity(kArrowOn);
     if (step < 0) {
-        arrow->runAction(press());
+        arrow->runAction(press(nullptr, arrow->scaleX()));
         if (page_index == 0) previous_arrow->setOpacity(kArrowOff);
     } else if (page_index == kLevelCount - 1) {
         next_arrow->setOpacity(kArrowOff);

@@ -3,8 +3,8 @@
 
 #include "app/globals.h"
 #include "app/scene_helpers.h"
-#include "screens/baby_setting_panel.h"
 #include "screens/level_screen.h"
+#include "screens/menu_settings_panel.h"
 
 namespace sc = scene_conventions;
 

@@ -30,6 +30,10 @@ constexpr PopupElement kLayout[] = {
 };
 constexpr int kRateIndex = 3;
 
+// With large targets: the buttons' middles (the cancel button's menu is
+// scaled by the window factors itself).
+constexpr float kLargeRateX = 366.0f;
+constexpr float kLargeCancelX = 664.0f;
 constexpr engine::Vec2 kAwayAfterRate{3000.0f, 3000.0f};
 constexpr engine::Vec2 kAwayAfterCancel{2000.0f, 2000.0f};
 
@@ -52,9 +56,21 @@ bool Rate_Us_Popup_screen::init() {
     sx = win_size.width / 1024.0f;
     sy = win_size.height / 768.0f;
 
+    // With large targets both buttons (110 points high) are drawn at the large
+    // target size, further apart.
+    const bool large = largeTargets();
+    const float buttonScale = kLargeTargetPoints / 110.0f;
     for (int i = 0; i < kElementCount; ++i) {
         const PopupElement& e = kLayout[i];
-        const engine::Vec2 position{e.a * win_size.width / 768.0f, e.b * win_size.height / 1024.0f};
+        engine::Vec2 position{e.a * win_size.width / 768.0f, e.b * win_size.height / 1024.0f};
+        float scale = e.scale;
+        if (large && e.kind == ElementKind::RateButton) {
+            position.x = kLargeRateX * sx;
+            scale = buttonScale;
+        } else if (large && e.kind == ElementKind::CancelButton) {
+            position.x = kLargeCancelX;
+            scale = buttonScale;
+        }
         if (e.kind == ElementKind::Sprite) {
             elements[i] = createSprite(this, e.image, position, 0, sx, sy);
             continue;
@@ -74,7 +90,7 @@ bool Rate_Us_Popup_screen::init() {
         engine::MenuItemImage* button = engine::MenuItemImage::create(e.image, e.image, callback);
         if (!button) return false;
         button->setPosition(position);
-        button->setScale(e.scale * sx, e.scale * sy);
+        button->setScale(scale * sx, scale * sy);
         button->setTag(e.tag);
         engine::Menu* menu = engine::Menu::create({button});
         if (!menu) return false;
@@ -85,9 +101,11 @@ bool Rate_Us_Popup_screen::init() {
     }
 
     // The rate button breathes for ever.
+    const float low = large ? buttonScale : 0.7f;
+    const float high = low * 0.75f / 0.7f;
     elements[kRateIndex]->runAction(engine::act::repeatForever(
-        engine::act::seq(engine::act::scaleTo(0.8, 0.7f * sx, 0.7f * sy),
-                         engine::act::scaleTo(0.8, 0.75f * sx, 0.75f * sy))));
+        engine::act::seq(engine::act::scaleTo(0.8, low * sx, low * sy),
+                         engine::act::scaleTo(0.8, high * sx, high * sy))));
 
     sc::registerTouchHandlers(this);
     setKeyboardEnabled(true);

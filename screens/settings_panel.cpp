@@ -18,17 +18,31 @@ const PanelEntry kParentsCornerEntry{SettingsPanel::kParentsCornerTag,
                                      {{0.7f, 0.2}, {1.0f, 0.2}},
                                      false};
 constexpr float kParentsCornerScale = 0.6f;
+// The buttons' picture size, and how far apart they stand when open.
+constexpr float kButtonPoints = 86.0f;
+constexpr float kStep = 100.0f;
+// With large targets: every button (the parents' corner's too) at the large
+// target size, and further apart.
+constexpr float kLargeStep = kLargeTargetPoints + 8.0f;
 
-// The window factors sx, sy and their mean s, computed on every use.
+// The window factors sx, sy and their mean s, computed on every use; the
+// buttons' scale factor `button` (s, or larger with large targets), the
+// parents' corner's `corner`, and the open panel's `step`.
 struct PanelFactors {
     float sx, sy, s;
+    float button, corner, step;
 };
 
 PanelFactors panelFactors() {
     engine::Size win = engine::Director::instance().winSize();
     float sx = win.width / 1024.0f;
     float sy = win.height / 768.0f;
-    return {sx, sy, (sx + sy) / 2.0f};
+    const float s = (sx + sy) / 2.0f;
+    if (largeTargets()) {
+        const float large = s * kLargeTargetPoints / kButtonPoints;
+        return {sx, sy, s, large, large, kLargeStep};
+    }
+    return {sx, sy, s, s, s * kParentsCornerScale, kStep};
 }
 
 }  // namespace
@@ -44,11 +58,11 @@ bool SettingsPanel::init() {
     const PanelFactors f = panelFactors();
     // Added first, so that the other buttons cover it while the panel is shut.
     if (gameHost().hasParentsCorner()) {
-        if (!addEntry(kParentsCornerEntry, f.s * kParentsCornerScale)) return false;
+        if (!addEntry(kParentsCornerEntry, f.corner)) return false;
         last_tag_ = kParentsCornerTag;
     }
     for (int tag : config_->buildOrder) {
-        if (!addEntry(config_->entries[tag - 1], f.s)) return false;
+        if (!addEntry(config_->entries[tag - 1], f.button)) return false;
     }
     setTouchEnabled(true);
     return true;
@@ -101,7 +115,7 @@ void SettingsPanel::panel_clicked(engine::MenuItem* sender) {
         tag == kParentsCornerTag ? kParentsCornerEntry : config_->entries[tag - 1];
     const PanelFactors f = panelFactors();
     if (entry.tapSoundTwice) playSound(kTapSound);
-    runPress(sender, entry, tag == kParentsCornerTag ? f.s * kParentsCornerScale : f.s);
+    runPress(sender, entry, tag == kParentsCornerTag ? f.corner : f.button);
     switch (entry.reaction) {
         case PanelReaction::Toggle:
             toggleOpen(sender);
@@ -141,7 +155,8 @@ void SettingsPanel::runPress(engine::MenuItem* button, const PanelEntry& entry, 
     button->runAction(engine::act::sequence(std::move(steps)));
 }
 
-// Opens or closes the stack: menu i slides by (i - 1) * 100 * sy over
+// Opens or closes the stack: menu i slides by (i - 1) * 100 * sy (120 with
+// large targets) over
 // 0.5 + (i - 1) * 0.2 s with a back-out ease.
 void SettingsPanel::toggleOpen(engine::MenuItem* settingsButton) {
     open_ = !open_;
@@ -149,11 +164,11 @@ void SettingsPanel::toggleOpen(engine::MenuItem* settingsButton) {
     if (config_->rotateToggle) {
         settingsButton->runAction(engine::act::rotateBy(0.5, 180.0f * direction));
     }
-    const float sy = panelFactors().sy;
+    const PanelFactors f = panelFactors();
     for (int i = 1; i <= last_tag_; ++i) {
         if (!menus_[i]) continue;
         const double seconds = 0.5 + static_cast<double>(i - 1) * 0.2;
-        const engine::Vec2 offset{0.0f, -static_cast<float>(i - 1) * 100.0f * sy * direction};
+        const engine::Vec2 offset{0.0f, -static_cast<float>(i - 1) * f.step * f.sy * direction};
         menus_[i]->runAction(
             engine::act::seq(engine::act::delay(0.0),
                              engine::act::easeBackOut(engine::act::moveBy(seconds, offset))));

@@ -39,12 +39,12 @@ bool registerStartupHook(StartupHook hook) {
     return true;
 }
 
-bool runStartupHook(JNIEnv* env) {
+bool runStartupHook() {
     if (!g_startupHook) {
         log("no start-up hook registered: nothing creates the application");
         return false;
     }
-    g_startupHook(env);
+    g_startupHook();
     return true;
 }
 

@@ -7,8 +7,6 @@
 // foreground events.
 #pragma once
 
-#include <jni.h>
-
 #include <string>
 
 namespace engine {
@@ -31,14 +29,14 @@ public:
 bool startApplication();
 
 // The product's start-up hook: it creates the application object. The
-// library-load hook (JNI_OnLoad) runs it once with the JNI environment; a
-// shell without a Java VM runs it with null.
-using StartupHook = void (*)(JNIEnv* env);
+// program's start-up runs it once; on the phone the library-load hook
+// (engine/jni) does, before the hooks that need the Java VM.
+using StartupHook = void (*)();
 // Registers the hook; the product does it from a static initializer, so that
 // the hook is in place before the library-load hook runs. A later call
 // replaces the hook. Returns true, for use as an initializer.
 bool registerStartupHook(StartupHook hook);
 // Runs the registered hook. False, with one log line, when there is none.
-bool runStartupHook(JNIEnv* env);
+bool runStartupHook();
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/system/asset_reader.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
@@ -15,11 +16,11 @@ namespace engine {
 
 namespace {
 
-// The asset path for `file`, or "" with a log line when the name is unsafe.
-std::string resolve(const std::string& file) {
-    std::string path = assetPath(file);
-    if (path.empty()) log("audio: refusing unsafe sound name '%s'", file.c_str());
-    return path;
+// Whether `file` is a safe asset name; an unsafe one is logged.
+bool isSafeSoundName(const std::string& file) {
+    if (!assetPath(file).empty()) return true;
+    log("audio: refusing unsafe sound name '%s'", file.c_str());
+    return false;
 }
 
 // 0..1; NaN counts as silence.
@@ -152,9 +153,13 @@ double wavSeconds(const unsigned char* p, std::size_t size) {
 
 double soundFileSeconds(const std::string& path) {
     const std::optional<std::string> bytes = readFile(path);
-    if (!bytes || bytes->size() > kLargestMeasured) return 0.0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes->data());
-    const std::size_t size = bytes->size();
+    return bytes ? soundSeconds(*bytes) : 0.0;
+}
+
+double soundSeconds(const std::string& bytes) {
+    if (bytes.size() > kLargestMeasured) return 0.0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0)
         return wavSeconds(p, size);
     return mp3Seconds(p, size);
@@ -178,8 +183,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         "music",
         {{"op", trace::str("play")}, {"file", trace::str(file)}, {"loop", trace::boolean(loop)}});
     if (!backend_) return;
-    const std::string path = resolve(file);
-    if (!path.empty()) backend_->playMusic(path, loop);
+    if (isSafeSoundName(file)) backend_->playMusic(file, loop);
 }
 
 void AudioEngine::pauseBackgroundMusic() {
@@ -217,9 +221,8 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     const double length = loop ? HUGE_VAL : effectSeconds(file);
     playing_[id % kRemembered] = {id, file, trace::clock() + length};
     if (!backend_) return id;
-    const std::string path = resolve(file);
-    if (path.empty()) return 0;
-    backend_->playEffect(id, path, loop, pitch, pan, gain);
+    if (!isSafeSoundName(file)) return 0;
+    backend_->playEffect(id, file, loop, pitch, pan, gain);
     return id;
 }
 
@@ -238,9 +241,9 @@ void AudioEngine::stopEffect(unsigned id) {
 
 double AudioEngine::effectSeconds(const std::string& file) {
     if (auto it = seconds_.find(file); it != seconds_.end()) return it->second;
-    const std::string path = assetPath(file);
     // A file that cannot be read counts as silent (the backend names it).
-    const double seconds = path.empty() ? 0.0 : soundFileSeconds(path);
+    const std::optional<std::string> bytes = readAsset(file);
+    const double seconds = bytes ? soundSeconds(*bytes) : 0.0;
     seconds_.emplace(file, seconds);
     return seconds;
 }

@@ -20,14 +20,17 @@ namespace engine {
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual void playMusic(const std::string& path, bool loop) = 0;
+    // Sounds are named by their asset name ("Tap.mp3", already checked
+    // safe); the backend reads them through the asset reader
+    // (engine/system/asset_reader.h).
+    virtual void playMusic(const std::string& name, bool loop) = 0;
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual void stopMusic() = 0;
     virtual void setMusicVolume(float v) = 0;
-    // Plays the effect at `path` under the facade's `id` (ids are the
+    // Plays the effect `name` under the facade's `id` (ids are the
     // facade's alone; a backend only keeps them to find its voices again).
-    virtual void playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan,
+    virtual void playEffect(unsigned id, const std::string& name, bool loop, float pitch, float pan,
                             float gain) = 0;
     // Stops the effect started under `id`; nothing when it has ended.
     virtual void stopEffect(unsigned /*id*/) {}
@@ -40,6 +43,8 @@ public:
 // encoder delay and padding left out), or 0 when it cannot be read or is no
 // such file.
 double soundFileSeconds(const std::string& path);
+// The same for a sound file's bytes.
+double soundSeconds(const std::string& bytes);
 
 class AudioEngine {
 public:

@@ -168,6 +168,12 @@ void Director::stepFrame(double dt) {
         Scheduler::instance().update(dt);
     }
 
+    // The overlay counts its time whatever the scene does.
+    if (overlayTick_) {
+        const auto tick = overlayTick_;
+        tick(dt);
+    }
+
     // 3. Draw.
     if (drawHook_) drawHook_(frameInfo());
 
@@ -175,9 +181,19 @@ void Director::stepFrame(double dt) {
     drainAutoreleasePool();
 }
 
+Node* Director::overlay() {
+    if (!overlay_) {
+        Node* root = Node::create();
+        overlay_ = root->weak_from_this().lock();
+        overlay_->setRunningRecursive(true);
+    }
+    return overlay_.get();
+}
+
 FrameInfo Director::frameInfo() const {
     FrameInfo info;
     info.scene = runningScene();
+    if (overlay_ && !overlay_->children().empty()) info.overlay = overlay_.get();
     if (outgoing_) {
         info.outgoing = static_cast<const Scene*>(outgoing_.get());
         info.transition = transition_;
@@ -192,6 +208,8 @@ FrameInfo Director::frameInfo() const {
 void Director::reset() {
     endScene(outgoing_);
     endScene(running_);
+    endScene(overlay_);
+    overlayTick_ = nullptr;
     pending_.reset();
     pendingKind_ = TransitionKind::None;
     pendingDuration_ = 0.0f;

@@ -8,7 +8,16 @@
 //   3. draw (through the installed backend, engine/platform/platform.h);
 //   4. free the nodes nobody adopted (autorelease pool).
 // Input is not part of the frame: a backend hands touches and keys to the
-// event dispatcher as they come, between frames. The game clock advances by
+// event dispatcher as they come, between frames.
+//
+// The overlay is a node tree of its own, above every scene:
+// - it is drawn after the running scene and after any transition, so it is
+//   on top of both, and a scene change neither ends nor hides it;
+// - its touch and key listeners hear before the scene's (engine/events),
+//   also while a transition runs;
+// - its tick (setOverlayTick) runs every frame, paused or not, just before
+//   the draw: what it shows over a paused game still counts its time;
+// - reset() ends it with its children and drops the tick. The game clock advances by
 // the `dt` each frame is given: 1/60 s in the headless backend, the measured
 // frame time (clamped) in a window.
 #pragma once
@@ -33,7 +42,8 @@ struct FrameInfo {
     const Scene* scene = nullptr;     // running (incoming during a transition)
     const Scene* outgoing = nullptr;  // non-null while a transition runs
     TransitionKind transition = TransitionKind::None;
-    float progress = 1.0f;  // 0..1 through the transition
+    float progress = 1.0f;          // 0..1 through the transition
+    const Node* overlay = nullptr;  // drawn last, over all of the above; null when empty
 };
 
 class Director {
@@ -81,6 +91,11 @@ public:
     uint64_t frameCount() const { return frames_; }
     FrameInfo frameInfo() const;
 
+    // The overlay's root (see above): created on first use, always running.
+    Node* overlay();
+    // Runs every frame with its `dt`, paused or not, before the draw.
+    void setOverlayTick(std::function<void(double dt)> tick) { overlayTick_ = std::move(tick); }
+
     // Called by the frame to draw. installPlatform (engine/platform/platform.h)
     // sets it to the backend's drawFrame; tests set their own.
     using DrawHook = std::function<void(const FrameInfo&)>;
@@ -95,6 +110,8 @@ private:
     NodePtr running_;
     NodePtr pending_;
     NodePtr outgoing_;
+    NodePtr overlay_;
+    std::function<void(double)> overlayTick_;
     TransitionKind pendingKind_ = TransitionKind::None;
     float pendingDuration_ = 0.0f;
     TransitionKind transition_ = TransitionKind::None;

@@ -96,24 +96,27 @@ void EventDispatcher::removeListenersFor(const Node* owner) {
 }
 
 std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::inPriorityOrder(
-    bool touch) const {
+    bool touch, bool overlayOnly) const {
     std::vector<std::shared_ptr<Entry>> out;
-    const Scene* scene = Director::instance().runningScene();
-    if (!scene) return out;
     std::unordered_map<const Node*, std::vector<std::shared_ptr<Entry>>> byOwner;
     for (const auto& e : entries_.items()) {
         if (e->isTouch == touch && !e->dead) byOwner[e->owner].push_back(e);
     }
     if (byOwner.empty()) return out;
-    std::vector<const Node*> order;
-    collectInDrawingOrder(scene, order);
     // The node drawn last is on top and hears first; one node's own
     // listeners keep the order in which they were added.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto found = byOwner.find(*it);
-        if (found == byOwner.end()) continue;
-        out.insert(out.end(), found->second.begin(), found->second.end());
-    }
+    const auto appendTree = [&](const Node* root) {
+        std::vector<const Node*> order;
+        collectInDrawingOrder(root, order);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            auto found = byOwner.find(*it);
+            if (found == byOwner.end()) continue;
+            out.insert(out.end(), found->second.begin(), found->second.end());
+        }
+    };
+    appendTree(Director::instance().overlay());
+    if (overlayOnly) return out;
+    if (const Scene* scene = Director::instance().runningScene()) appendTree(scene);
     return out;
 }
 
@@ -131,11 +134,18 @@ void EventDispatcher::deliverToClaimed(TouchPhase phase, const Touch& touch) {
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id) {
     Director& director = Director::instance();
-    const bool blocked = !enabled_ || director.isInTransition();
+    // A touch that began is always closed, even with dispatch off.
+    if (!enabled_ && phase != TouchPhase::Ended && phase != TouchPhase::Cancelled) return;
+    ++dispatching_;
+    struct Done {
+        int& depth;
+        ~Done() { --depth; }
+    } done{dispatching_};
+    // During a transition only the overlay hears a new touch.
+    const bool sceneBlocked = director.isInTransition();
     const Touch touch(id, viewLocation, director.convertToGL(viewLocation));
     switch (phase) {
         case TouchPhase::Began: {
-            if (blocked) return;
             if (touchActive_) {
                 if (id != touchId_) return;  // one touch at a time
                 cancelActiveTouch();
@@ -144,7 +154,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id)
             touchId_ = id;
             lastTouchView_ = viewLocation;
             claimed_.clear();
-            for (const auto& e : inPriorityOrder(true)) {
+            for (const auto& e : inPriorityOrder(true, sceneBlocked)) {
                 if (!e->live() || !e->touch.onBegan) continue;
                 NodePtr keep = e->owner->weak_from_this().lock();
                 if (!e->touch.onBegan(touch) || e->dead) continue;
@@ -154,7 +164,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 viewLocation, int id)
             return;
         }
         case TouchPhase::Moved:
-            if (blocked || !touchActive_ || id != touchId_) return;
+            if (!touchActive_ || id != touchId_) return;
             lastTouchView_ = viewLocation;
             deliverToClaimed(TouchPhase::Moved, touch);
             return;
@@ -178,21 +188,46 @@ void EventDispatcher::cancelActiveTouch() {
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-    // Keys are dropped while a transition runs, as touches are: the incoming
-    // scene is already running but must not start another scene change
-    // midway, and a key pressed during the fade is not delivered later.
-    if (!enabled_ || Director::instance().isInTransition()) return;
-    for (const auto& e : inPriorityOrder(false)) {
+    if (!enabled_) return;
+    ++dispatching_;
+    struct Done {
+        int& depth;
+        ~Done() { --depth; }
+    } done{dispatching_};
+    // A key held by a swallowing listener: its repeats and release are its
+    // alone (and nobody's once it has ended).
+    const auto held = std::find_if(heldKeys_.begin(), heldKeys_.end(),
+                                   [code](const auto& h) { return h.first == code; });
+    if (held != heldKeys_.end()) {
+        const std::shared_ptr<Entry> owner = held->second;
+        if (!pressed) heldKeys_.erase(held);
+        if (!owner->live()) return;
+        NodePtr keep = owner->owner->weak_from_this().lock();
+        const auto& fn = pressed ? owner->keys.onKeyPressed : owner->keys.onKeyReleased;
+        if (fn) fn(code);
+        return;
+    }
+    // Keys are dropped while a transition runs, as touches are (the overlay
+    // still hears them): the incoming scene is already running but must not
+    // start another scene change midway, and a key pressed during the fade
+    // is not delivered later.
+    const bool sceneBlocked = Director::instance().isInTransition();
+    for (const auto& e : inPriorityOrder(false, sceneBlocked)) {
         if (!e->live()) continue;
         NodePtr keep = e->owner->weak_from_this().lock();
         const auto& fn = pressed ? e->keys.onKeyPressed : e->keys.onKeyReleased;
         if (fn) fn(code);
+        if (e->keys.swallowKeys) {
+            if (pressed) heldKeys_.emplace_back(code, e);
+            break;
+        }
     }
 }
 
 void EventDispatcher::reset() {
     removeMatching([](const Entry&) { return true; });
     claimed_.clear();
+    heldKeys_.clear();
     touchActive_ = false;
     enabled_ = true;
 }

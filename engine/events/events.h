@@ -7,10 +7,20 @@
 // callbacks. A claiming listener with swallow set stops the listeners after
 // it from seeing the touch at all. Listeners end when their node leaves the
 // running tree. No touch is delivered while a scene transition runs.
+//
+// The director's overlay (engine/director/director.h) comes first: its
+// listeners hear every touch and key before the scene's, in the same
+// drawing order among themselves, and they still hear while a transition
+// runs (when the scene's do not). A keyboard listener with swallowKeys set
+// stops the listeners after it from hearing the key; the repeats and the
+// release of a key whose press it swallowed go to it alone, and to nobody
+// once it has ended, so a key that closed an overlay never reaches the game
+// halfway.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/deferred_list.h"
@@ -66,6 +76,7 @@ struct TouchListener {
 struct KeyboardListener {
     std::function<void(KeyCode)> onKeyPressed;
     std::function<void(KeyCode)> onKeyReleased;
+    bool swallowKeys = false;
 };
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
@@ -96,6 +107,9 @@ public:
     // Closes the touch in progress, if any: its claiming listeners get their
     // cancelled callback (the director calls it when a transition starts).
     void cancelActiveTouch();
+    // True while a touch or key is being delivered: whatever a listener
+    // asks for meanwhile was asked for by a person.
+    bool isDispatching() const { return dispatching_ > 0; }
 
     // Forgets every listener (tests and shutdown).
     void reset();
@@ -113,7 +127,8 @@ private:
     template <class Match>
     void removeMatching(Match match);
     // Listeners of running nodes of the running scene, top-most first.
-    std::vector<std::shared_ptr<Entry>> inPriorityOrder(bool touch) const;
+    // The overlay's first, then (unless `overlayOnly`) the scene's.
+    std::vector<std::shared_ptr<Entry>> inPriorityOrder(bool touch, bool overlayOnly = false) const;
     void deliverToClaimed(TouchPhase phase, const Touch& touch);
     EntryList entries_;
     EntryList claimed_;
@@ -122,6 +137,9 @@ private:
     bool touchActive_ = false;
     int touchId_ = 0;
     Vec2 lastTouchView_{};
+    int dispatching_ = 0;
+    // Keys whose press a swallowing listener took, and that listener.
+    std::vector<std::pair<KeyCode, std::shared_ptr<Entry>>> heldKeys_;
 };
 
 }  // namespace engine

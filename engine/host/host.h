@@ -40,6 +40,9 @@ struct FamilyOptions {
     bool readAloud = false;    // every new question's word is spoken when it appears
     bool letterSlots = false;  // word spelling outlines each empty slot
     bool colourMarks = false;  // each paint button carries a mark for its colour
+    // word spelling says the next letter to find and, after a pause with no
+    // tap, makes its key glow
+    bool spellingHelp = false;
 };
 
 class Host {
@@ -58,8 +61,15 @@ public:
 
 // Installs `host` as the one the game talks to; null removes it. Not owned.
 void setHost(Host* host);
-// The installed host, or null when none is (the game then uses its default,
-// the Java host activity through JNI).
+// The installed host, or null when none is (the game then talks to the
+// fallback host).
 Host* installedHost();
+// The host the game talks to while none is installed: on the phone the Java
+// host activity, which the library-load hook sets. Null (the default): a host
+// that has no methods. Not owned.
+void setFallbackHost(Host* host);
+// The host the game talks to now: the installed one, else the fallback, else
+// one that answers every request with {ok = false}.
+Host& currentHost();
 
 }  // namespace engine

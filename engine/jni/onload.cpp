@@ -4,10 +4,31 @@
 
 #include "engine/app/application.h"
 #include "engine/jni/jni_helper.h"
+#include "engine/jni/load_hooks.h"
 #include "engine/system/log.h"
 
-// Stores the VM, captures the class loader and runs the registered start-up
-// hook.
+namespace engine {
+
+namespace {
+// Constant-initialised, so registering from another file's static
+// initializer is safe whatever the order.
+JniLoadHook g_loadHooks[kMaxJniLoadHooks] = {};
+int g_loadHookCount = 0;
+}  // namespace
+
+bool registerJniLoadHook(JniLoadHook hook) {
+    if (g_loadHookCount == kMaxJniLoadHooks) {
+        log("JNI: more than %d library-load hooks; one is dropped", kMaxJniLoadHooks);
+        return true;
+    }
+    g_loadHooks[g_loadHookCount++] = hook;
+    return true;
+}
+
+}  // namespace engine
+
+// Stores the VM, captures the class loader, runs the registered start-up
+// hook and then the library-load hooks.
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     engine::JniHelper::setJavaVM(vm);
     JNIEnv* env = nullptr;
@@ -16,6 +37,7 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_VERSION_1_6;
     }
     engine::JniHelper::captureClassLoader(env, nullptr);
-    engine::runStartupHook(env);
+    engine::runStartupHook();
+    for (int i = 0; i < engine::g_loadHookCount; ++i) engine::g_loadHooks[i](env);
     return JNI_VERSION_1_6;
 }

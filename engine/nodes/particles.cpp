@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/render/render_list.h"
+#include "engine/system/asset_reader.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 
@@ -32,7 +33,7 @@ static const ParticleConfig& particleFileConfig(const std::string& file) {
     const std::string key = path.empty() ? "\n" + file : path;  // unsafe names have no path
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     ParticleConfig config;
-    const std::optional<std::string> text = path.empty() ? std::nullopt : readFile(path);
+    const std::optional<std::string> text = path.empty() ? std::nullopt : readAsset(file);
     bool ok = false;
     std::vector<std::string> clamped, notFinite;
     if (text) config = parseParticleFile(*text, &ok, &clamped, &notFinite);

@@ -2,6 +2,7 @@
 #include "engine/platform/platform.h"
 
 #include "engine/store/settings_store.h"
+#include "engine/view/letterbox.h"
 
 namespace engine {
 
@@ -34,6 +35,13 @@ void installPlatform(Platform* platform) {
         setHost(host);
         gPlatformHost = host;
     }
+}
+
+float millimetresPerDesignPoint() {
+    const Platform* platform = installedPlatform();
+    if (!platform) return 0.0f;
+    return millimetresPerPoint(Director::instance().view().designSize(),
+                               platform->screenMillimetres());
 }
 
 Platform* installedPlatform() {

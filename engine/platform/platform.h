@@ -121,6 +121,11 @@ public:
     // --- the view size ---
     // Pixels of the surface the design is stretched over.
     virtual Size viewSize() const = 0;
+    // The physical size of the surface the design is letterboxed on (the
+    // whole window or page, bars included), in millimetres; {0, 0} when it
+    // is not known. Read at every layout, so a window that moves to another
+    // display or changes shape answers anew.
+    virtual Size screenMillimetres() const { return {}; }
 
     // --- where settings are kept ---
     // The settings store's folder; "" leaves the store as it is.
@@ -148,5 +153,10 @@ public:
 void installPlatform(Platform* platform);
 // The installed platform, or null.
 Platform* installedPlatform();
+
+// Millimetres of the installed platform's screen per design point, as the
+// design is letterboxed on it (the smaller of the two axes' factors; pixels
+// are square); 0 when there is no platform or it does not know its size.
+float millimetresPerDesignPoint();
 
 }  // namespace engine

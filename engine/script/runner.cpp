@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/scene.h"
+#include "engine/director/director.h"
 #include "engine/platform/keys.h"
 #include "engine/trace/dump.h"
 
@@ -17,6 +19,16 @@ namespace {
 // slack absorbs decimal noise such as 0.1 * 60 = 6.000000000000001).
 long framesFor(double seconds, int framesPerSecond) {
     return static_cast<long>(std::ceil(seconds * framesPerSecond - 1e-9));
+}
+
+// The first node under `node`, depth first in drawing order, that is shown
+// (it and every ancestor visible) and shows `image`.
+const Node* shownImage(const Node& node, const std::string& image) {
+    if (!node.isVisible()) return nullptr;
+    if (node.imageFile() == image) return &node;
+    for (const auto& child : node.children())
+        if (const Node* found = shownImage(*child, image)) return found;
+    return nullptr;
 }
 
 }  // namespace
@@ -95,6 +107,17 @@ void Runner::run(const Command& c) {
             break;
         case Command::Kind::Dump:
             emitDump();
+            break;
+        case Command::Kind::TapImage:
+            if (const Scene* scene = Director::instance().runningScene()) {
+                if (const Node* node = shownImage(*scene, c.arg)) {
+                    const Rect box = node->worldBoundingBox();
+                    const Vec2 middle{box.origin.x + box.size.width * 0.5f,
+                                      box.origin.y + box.size.height * 0.5f};
+                    platform_.touchDown(middle);
+                    platform_.touchUp(middle);
+                }
+            }
             break;
         case Command::Kind::Shot:
             if (platform_.shotWaitsForFrame())

@@ -29,7 +29,7 @@ namespace {
 using Kind = Command::Kind;
 
 // How many arguments each command takes and what they are.
-enum class Args { None, Seconds, Count, Point, Name, File };
+enum class Args { None, Seconds, Count, Point, Name, File, Image };
 
 struct CommandSpec {
     const char* word;
@@ -50,6 +50,7 @@ constexpr CommandSpec kCommands[] = {
     {"foreground", Kind::Foreground, Args::None},
     {"dump", Kind::Dump, Args::None},
     {"shot", Kind::Shot, Args::File},
+    {"tapimage", Kind::TapImage, Args::Image},
 };
 
 constexpr std::size_t argCount(Args a) {
@@ -198,6 +199,15 @@ Script parseScript(const std::string& text) {
                 }
                 if (!endsWith(tokens[1], ".png")) {
                     fail("shot needs a .png file name, got " + quotedToken(tokens[1]));
+                    return script;
+                }
+                cmd.arg = tokens[1];
+                break;
+            case Args::Image:
+                if (tokens[1].size() > kMaxFileName) {
+                    fail("tapimage file name is " + std::to_string(tokens[1].size()) +
+                         " bytes long, more than " + std::to_string(kMaxFileName) + ": " +
+                         quotedToken(tokens[1]));
                     return script;
                 }
                 cmd.arg = tokens[1];

@@ -3,6 +3,9 @@
 // One command per line; '#' starts a comment; blank lines are ignored.
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | cancel
 //   key NAME (engine/platform/keys.h) | background | foreground | dump | shot FILE.png
+//   tapimage FILE: a tap on the middle of the first shown sprite of the
+//   running scene that shows image FILE, as a child taps what it sees; no
+//   touch at all when none shows it
 // Parsing never throws: a bad line gives an error naming its line number.
 #pragma once
 
@@ -25,14 +28,15 @@ struct Command {
         Background,
         Foreground,
         Dump,
-        Shot
+        Shot,
+        TapImage
     };
     Kind kind;
     int line = 0;
     double seconds = 0;  // wait
     long frames = 0;     // frames
     float x = 0, y = 0;  // tap/down/move/up (design space, origin bottom left)
-    std::string arg;     // key name, shot file
+    std::string arg;     // key name, shot file, image
 };
 
 struct ParseError {

@@ -330,15 +330,18 @@ void SettingsStore::setIntegerForKey(const std::string& key, int value) {
         {{"op", trace::str("set")}, {"key", trace::str(key)}, {"value", trace::num(value)}});
 }
 
-bool SettingsStore::fail(const std::string& step, const std::string& reason, std::size_t unsaved) {
+bool SettingsStore::fail(const std::string& step, const std::string& reason, std::size_t unsaved,
+                         bool traceFlush) {
     const std::string what = path_.empty() ? std::string("the settings") : path_;
     const std::string line =
         "settings: cannot write " + what + " (" + step + ": " + reason + "); values kept in memory";
     log("%s", line.c_str());
     if (failureSink_) failureSink_(line);
-    trace::emit("store", {{"op", trace::str("flush")},
-                          {"ok", trace::boolean(false)},
-                          {"error", trace::str(step + ": " + reason)}});
+    if (traceFlush) {
+        trace::emit("store", {{"op", trace::str("flush")},
+                              {"ok", trace::boolean(false)},
+                              {"error", trace::str(step + ": " + reason)}});
+    }
     trace::emit("store", {{"op", trace::str("save_failed")},
                           {"error", trace::str(step + ": " + reason)},
                           {"unsaved", trace::num(static_cast<double>(unsaved))}});
@@ -355,15 +358,11 @@ void SettingsStore::report(const Outcome& o) {
         return;
     }
     if (!o.ok) {
-        fail(o.step, o.error, o.unsaved);
+        fail(o.step, o.error, o.unsaved, true);
         return;
     }
     trace::emit("store", {{"op", trace::str("flush")}, {"ok", trace::boolean(true)}});
-    if (failing_) {
-        failing_ = false;
-        log("settings: %s saved again", path_.c_str());
-        trace::emit("store", {{"op", trace::str("saved_again")}});
-    }
+    savedAgain();
 }
 
 bool SettingsStore::lastSaveFailed() const {
@@ -383,6 +382,14 @@ bool SettingsStore::flush() {
 
 SettingsStore::Outcome SettingsStore::runFlush() {
     Outcome out;
+    Job job;
+    if (!startJob(job, out)) return out;
+    out.ok = writeJob(job, out.step, out.error);
+    finishJob(job, out, false);
+    return out;
+}
+
+bool SettingsStore::startJob(Job& job, Outcome& out) {
     const auto unsaved = [this] {
         std::lock_guard<std::mutex> hold(state_);
         return dirty_.size();
@@ -392,28 +399,29 @@ SettingsStore::Outcome SettingsStore::runFlush() {
         out.step = "no data folder";
         out.error = inMemoryReason_;
         out.unsaved = unsaved();
-        return out;
+        return false;
     }
-    Job job;
-    {
-        std::lock_guard<std::mutex> hold(state_);
-        // Every change is already in the file; rewriting it from memory
-        // could only undo another process's newer values.
-        if (dirty_.empty()) {
-            out.ok = true;
-            return out;
-        }
-        job.values = values_;
-        job.seen = seen_;
-        job.dirty = std::move(dirty_);
-        dirty_.clear();
-        job.keptAside = keptAside_;
-        job.rules = rules_;
-        job.written = written_;
-    }
-    out.ok = writeJob(job, out.step, out.error);
     std::lock_guard<std::mutex> hold(state_);
-    keptAside_ = job.keptAside;
+    // Every change is already in the file; rewriting it from memory
+    // could only undo another process's newer values.
+    if (dirty_.empty()) {
+        out.ok = true;
+        return false;
+    }
+    job.values = values_;
+    job.seen = seen_;
+    job.dirty = std::move(dirty_);
+    dirty_.clear();
+    job.keptAside = keptAside_;
+    job.rules = rules_;
+    job.written = written_;
+    return true;
+}
+
+void SettingsStore::finishJob(Job& job, Outcome& out, bool undoAside) {
+    std::lock_guard<std::mutex> hold(state_);
+    // A copy aside that was never committed does not count as kept.
+    if (out.ok || !undoAside) keptAside_ = job.keptAside;
     if (out.ok) {
         // The merged file, and what the game set while it was written
         // (those keys go with the next save).
@@ -425,7 +433,65 @@ SettingsStore::Outcome SettingsStore::runFlush() {
         dirty_.insert(job.dirty.begin(), job.dirty.end());
         out.unsaved = dirty_.size();
     }
-    return out;
+}
+
+void SettingsStore::deferCommits(std::function<void()> ask) {
+    commitAsk_ = std::move(ask);
+}
+
+bool SettingsStore::beginSave() {
+    pending_.reset();
+    begun_ = Outcome{};
+    Outcome& out = *begun_;
+    Job job;
+    if (!startJob(job, out)) return out.ok;
+    out.ok = writeJob(job, out.step, out.error);
+    if (!out.ok) {
+        finishJob(job, out, true);
+        return false;
+    }
+    pending_ = std::move(job);
+    return true;
+}
+
+void SettingsStore::endSave(bool committed, const std::string& error) {
+    Outcome out;
+    if (!begun_) {
+        // The transaction failed before the merge: nothing was saved.
+        out.step = "commit";
+        out.error = error;
+        std::lock_guard<std::mutex> hold(state_);
+        out.unsaved = dirty_.size();
+    } else if (pending_) {
+        out = *begun_;
+        out.ok = committed;
+        if (!committed) {
+            out.step = "commit";
+            out.error = error;
+        }
+        finishJob(*pending_, out, true);
+        pending_.reset();
+    } else {
+        out = *begun_;
+    }
+    begun_.reset();
+    tell(out);
+}
+
+void SettingsStore::tell(const Outcome& o) {
+    if (o.notOpened) return;
+    if (!o.ok) {
+        fail(o.step, o.error, o.unsaved, false);
+        return;
+    }
+    savedAgain();
+}
+
+void SettingsStore::savedAgain() {
+    if (!failing_) return;
+    failing_ = false;
+    log("settings: %s saved again", path_.c_str());
+    trace::emit("store", {{"op", trace::str("saved_again")}});
 }
 
 bool SettingsStore::writeJob(Job& job, std::string& step, std::string& error) const {
@@ -534,6 +600,13 @@ bool SettingsStore::writeJob(Job& job, std::string& step, std::string& error) co
 }
 
 void SettingsStore::save() {
+    if (commitAsk_ && !path_.empty()) {
+        // Asked for now, merged and committed later: traced where a save
+        // is made at once, so a run's events keep their order.
+        trace::emit("store", {{"op", trace::str("flush")}, {"ok", trace::boolean(true)}});
+        commitAsk_();
+        return;
+    }
     if (!background_) {
         flush();
         return;
@@ -806,6 +879,9 @@ std::string SettingsStore::serialize(const std::map<std::string, int>& values) {
 
 void SettingsStore::reset() {
     stopWriter();
+    commitAsk_ = nullptr;
+    pending_.reset();
+    begun_.reset();
     failing_ = false;
     folder_.clear();
     path_.clear();

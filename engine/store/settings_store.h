@@ -68,6 +68,15 @@
 // failures is a "saved_again" event. The failure is retried at the next
 // save.
 //
+// Commits made later (the browser's storage, engine/backend/web): after
+// deferCommits(ask), save() traces its "flush" event at once and calls
+// `ask`, which later runs beginSave() (the merge, with its writes into the
+// folder) inside the transaction that stores the folder's files, and then
+// endSave() with whether that transaction committed. Until then the store's
+// state is as before the save; a transaction that fails leaves every change
+// to be saved again (a "save_failed" event and a line to the failure sink),
+// and the first one that commits after failures is "saved_again".
+//
 // File: "settings.xml" in the data folder, an XML document
 //   <settings><int key="temp" value="1"/>...</settings>
 // Values are decimal integers in int range, with an optional minus sign:
@@ -134,6 +143,17 @@ public:
     // Tells what the writer's finished saves did (trace events, failure
     // lines), on the calling thread: the game's, once a frame.
     void poll();
+    // Saves committed later (see above): save() calls `ask` (empty: saves
+    // are made by flush() again).
+    void deferCommits(std::function<void()> ask);
+    // The merge into the folder for a deferred save. False when it failed
+    // already (its failure is told by endSave()).
+    bool beginSave();
+    // The transaction holding beginSave()'s writes committed, or failed
+    // with `error` (also before beginSave() could run): the store takes the
+    // merge in or keeps its changes.
+    void endSave(bool committed, const std::string& error);
+
     // True while the last flush failed (the changes since are kept in memory).
     bool lastSaveFailed() const;
 
@@ -181,13 +201,23 @@ private:
         std::size_t unsaved = 0;  // changes kept in memory only after a failure
     };
     Outcome runFlush();
+    // Takes the changes to save into `job`; false when there is nothing to
+    // write (`out` is then the flush's end).
+    bool startJob(Job& job, Outcome& out);
+    // Takes a written job's merge in, or keeps its changes for the next save
+    // when it failed (`undoAside`: a copy aside it made was not kept).
+    void finishJob(Job& job, Outcome& out, bool undoAside);
+    // A deferred save's end, told without a "flush" event.
+    void tell(const Outcome& outcome);
+    void savedAgain();
     // The read, merge and write under the folder's lock; fills job.values
     // with the merged entries when it wrote (or found nothing to write).
     bool writeJob(Job& job, std::string& step, std::string& error) const;
     void report(const Outcome& outcome);
     void writerLoop();
     void stopWriter();
-    bool fail(const std::string& step, const std::string& reason, std::size_t unsaved);
+    bool fail(const std::string& step, const std::string& reason, std::size_t unsaved,
+              bool traceFlush);
     // `values` serialized, without foreign entries as far as needed to stay
     // within kMaxFileSize (each one dropped is logged and erased from
     // `values`); nullopt when even the game's own entries do not fit.
@@ -211,6 +241,10 @@ private:
     std::string inMemoryReason_;
     std::function<void(const std::string&)> failureSink_;
     bool failing_ = false;
+    // Deferred commits: who is asked, and the save begun but not settled.
+    std::function<void()> commitAsk_;
+    std::optional<Job> pending_;
+    std::optional<Outcome> begun_;
 
     // Guards the maps above while a writer runs (held only to copy them or
     // to take a flush's result in, never across a file call).

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/system/asset_reader.h"
 #include "engine/system/log.h"
 
 namespace engine {
@@ -143,10 +144,8 @@ std::string assetPath(const std::string& name) {
 }
 
 bool assetExists(const std::string& name) {
-    const std::string path = assetPath(name);
-    if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
+    if (assetPath(name).empty()) return false;
+    return assetReader().exists(name);
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -202,9 +201,8 @@ Size assetImageSize(const std::string& name) {
     auto& cache = sizeCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::optional<Size> size;
-    const std::string path = assetPath(name);
-    if (!path.empty()) {
-        if (auto bytes = readFile(path)) {
+    {
+        if (auto bytes = readAsset(name)) {
             size = imageSizeFromBytes(*bytes);
             // Its decoder draws the missing part of a cut JPEG grey without a
             // word: the file is named here.

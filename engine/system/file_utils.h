@@ -2,7 +2,8 @@
 //
 // Asset names are plain file names ("Tap.mp3"); they resolve inside the asset
 // folder. A name that would leave the folder (absolute, or with "..") does not
-// resolve.
+// resolve. The game reads assets through the asset reader
+// (engine/system/asset_reader.h), whose default reads this folder.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,7 @@ std::optional<std::string> assetFolderProblem();
 const std::string& assetFolder();
 // Full path of an asset, or "" when the name is unsafe.
 std::string assetPath(const std::string& name);
+// Whether the asset reader can read `name`.
 bool assetExists(const std::string& name);
 // Whole file contents, or nullopt when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);

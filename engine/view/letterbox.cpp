@@ -61,4 +61,23 @@ Vec2 Letterbox::pointOf(Vec2 design) const {
     return v.designToView(design) + pointBox_.origin;
 }
 
+bool ScreenSize::known() const {
+    return (millimetres.width > 0 && millimetres.height > 0) || diagonalInches > 0;
+}
+
+Size ScreenSize::on(Size surface) const {
+    if (millimetres.width > 0 && millimetres.height > 0) return millimetres;
+    if (diagonalInches <= 0 || surface.width <= 0 || surface.height <= 0) return {};
+    constexpr float kMillimetresPerInch = 25.4f;
+    const float perPoint =
+        diagonalInches * kMillimetresPerInch / std::hypot(surface.width, surface.height);
+    return {surface.width * perPoint, surface.height * perPoint};
+}
+
+float millimetresPerPoint(Size design, Size surfaceMm) {
+    if (design.width <= 0 || design.height <= 0 || surfaceMm.width <= 0 || surfaceMm.height <= 0)
+        return 0.0f;
+    return std::min(surfaceMm.width / design.width, surfaceMm.height / design.height);
+}
+
 }  // namespace engine

@@ -71,4 +71,21 @@ private:
     bool usable_ = false;
 };
 
+// A screen's physical size as a person states it: its diagonal in inches,
+// taken at whatever shape the surface has, or its width and height in
+// millimetres (which win when both are given). Neither: unknown.
+struct ScreenSize {
+    float diagonalInches = 0.0f;
+    Size millimetres;
+    bool known() const;
+    // The surface's size in millimetres, for a surface of `surface` points
+    // (square points); {0, 0} when unknown or the surface is empty.
+    Size on(Size surface) const;
+};
+
+// Millimetres per design point when `design` is letterboxed on a surface of
+// `surfaceMm` millimetres: the design's box fits the surface by the smaller
+// factor. 0 when either size is not positive.
+float millimetresPerPoint(Size design, Size surfaceMm);
+
 }  // namespace engine

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "app/options.h"
+#include "app/startup.h"
 #include "engine/app/application.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/sdl/image_prefetch.h"
@@ -29,14 +31,11 @@
 #include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
-#include "engine/system/phone_log.h"
-#include "engine/system/random.h"
-#include "engine/system/text_format.h"
 #include "engine/trace/trace.h"
+#include "host/family/family_host.h"
 #include "host/shell/jvm.h"
-#include "host/shell/native_host.h"
-#include "host/shell/options.h"
 #include "host/shell/window_mode.h"
+#include "screens/family/family_layer.h"
 
 #ifndef TOVIMO_APP_ACTIVITY_CLASS_NAME
 #define TOVIMO_APP_ACTIVITY_CLASS_NAME "org/tovimo/kids/AppActivity"
@@ -48,7 +47,7 @@ extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 
-using tovimo::shell::Options;
+using tovimo::app::Options;
 
 // Prints one line and leaves with `code`, the trace flushed.
 // Lets a VM that is still being created finish first (see WindowedStart).
@@ -99,8 +98,8 @@ std::string assetsFolder(const Options& o) {
 
 // What --help may promise here: the Java test hosts only where their jars
 // are, and the headless contract where it is installed.
-tovimo::shell::HelpContext helpContext() {
-    tovimo::shell::HelpContext context;
+tovimo::app::HelpContext helpContext() {
+    tovimo::app::HelpContext context;
     std::string error;
     context.testHosts = !tovimo::shell::hostClassPath("scripted", error).empty();
 #ifdef TOVIMO_INSTALLED_DOCS
@@ -112,7 +111,7 @@ tovimo::shell::HelpContext helpContext() {
     return context;
 }
 
-// The desktop's own hosts answer in C++: no Java VM for them.
+// The family hosts answer in C++: no Java VM for them.
 bool isNativeHost(const std::string& host) {
     return host == "desktop" || host == "demo";
 }
@@ -151,7 +150,7 @@ HostVm createHostVm(const Options& o, const std::string& host) {
 // it) or without a host calls the start-up hook directly.
 void startHost(const std::string& host, const HostVm& created) {
     if (host == "none" || isNativeHost(host)) {
-        engine::runStartupHook(nullptr);
+        engine::runStartupHook();
         return;
     }
     if (!created.vm) quit(1, created.error);
@@ -248,58 +247,102 @@ std::string defaultHost(const Options& o) {
     return tovimo::shell::hostClassPath("scripted", error).empty() ? "desktop" : "scripted";
 }
 
-}  // namespace
+// The desktop's program: the SDL window or the headless backend, the
+// desktop's own hosts or a Java host in a VM of the shell's.
+class ShellProgram : public tovimo::app::Program {
+protected:
+    int leave(int code, const std::string& message) override { quit(code, message); }
+    std::string help() override { return tovimo::app::helpText(helpContext()); }
+    std::string defaultHost(const Options& o) override { return ::defaultHost(o); }
 
-int main(int argc, char** argv) {
-    // Image decodes and other large buffers get pages of their own, which go
-    // back to the system when freed instead of staying in the heap.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    const tovimo::shell::ParseResult parsed = tovimo::shell::parseOptions(argc, argv);
-    if (parsed.help) {
-        std::fputs(tovimo::shell::helpText(helpContext()).c_str(), stdout);
-        return 0;
+    std::optional<std::string> traceOpened(const Options& o) override {
+        // libpng's and libmpg123's own complaints go to the trace, naming the file.
+        engine::routeDecoderMessagesToTrace();
+        // In a window the VM is created beside everything that follows, from
+        // here on.
+        if (!o.headless) pendingStart = &windowed_.emplace(o, host());
+        if (!o.headless && !tovimo::shell::displayAvailable())
+            return "no display to open a window on; run headless instead: tovimo --headless "
+                   "--script FILE";
+        return std::nullopt;
     }
-    if (parsed.version) {
-        std::fputs(tovimo::shell::versionText().c_str(), stdout);
-        return 0;
-    }
-    if (parsed.error) quit(2, *parsed.error);
-    const Options& o = parsed.options;
-    const std::string host = !o.host.empty() ? o.host : defaultHost(o);
 
-    if (o.headless || !o.trace.empty()) {
-        if (!engine::trace::open(o.trace)) quit(2, "cannot open trace file " + o.trace);
+    void setUpAssets(const Options& o) override {
+        engine::setAssetFolder(assetsFolder(o));
+        if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
     }
-    // libpng's and libmpg123's own complaints go to the trace, naming the file.
-    engine::routeDecoderMessagesToTrace();
-    // In a window the VM is created beside everything that follows, from
-    // here on.
-    std::optional<WindowedStart> windowed;
-    if (!o.headless) pendingStart = &windowed.emplace(o, host);
-    if (!o.headless && !tovimo::shell::displayAvailable())
-        quit(1,
-             "no display to open a window on; run headless instead: tovimo --headless --script "
-             "FILE");
-    // The script, headless or in a window, is read and checked before the
-    // game starts.
-    std::optional<engine::script::Script> script;
-    if (!o.script.empty()) {
-        std::string why;
-        const std::optional<std::string> text = engine::script::readScriptFile(o.script, &why);
-        if (!text) quit(2, "cannot read script " + engine::printableText(o.script) + ": " + why);
-        script = engine::script::parseScript(*text);
-        if (script->error) {
-            // Same form as a runtime script error: "line N: ...".
-            std::fprintf(stderr, "%s\n", script->error->message.c_str());
-            quit(2);
+
+    std::optional<std::string> installPlatform(const Options& o) override {
+        const std::string settings = settingsFolder(o);
+        // The backend, installed before the game starts: its text sizes (the
+        // fonts' real metrics, headless too), its sound, its screen and the
+        // settings folder are there for the first scene.
+        const engine::Size frame{static_cast<float>(o.frameWidth),
+                                 static_cast<float>(o.frameHeight)};
+        engine::ScreenSize screen;
+        screen.diagonalInches = static_cast<float>(o.screenInches);
+        screen.millimetres = {static_cast<float>(o.screenMmWidth),
+                              static_cast<float>(o.screenMmHeight)};
+        // The desktop's own host comes with the platform (main never returns,
+        // so it lives as long as the game).
+        if (isNativeHost(host()))
+            native_ = std::make_unique<tovimo::family::FamilyHost>(host() == "demo");
+        if (o.headless) {
+            engine::headless::Parts parts;
+            parts.lifecycle = lifecycle_;
+            // Shots are drawn offscreen by the SDL software renderer.
+            parts.shooter = std::make_unique<engine::sdl::OffscreenShot>();
+            parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
+            parts.viewSize = frame;
+            parts.screen = screen;
+            parts.settingsFolder = settings;
+            parts.host = native_.get();
+            headless_ = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
+            engine::installPlatform(headless_.get());
+        } else {
+            windowPlatform_ = std::make_unique<engine::sdl::WindowPlatform>(
+                engine::sdl::WindowPlatform::Parts{settings, frame, true, native_.get(), screen});
+            engine::installPlatform(windowPlatform_.get());
         }
+        // A failed save is said on standard error, in a window and headless.
+        tovimo::shell::reportFailedSavesOnStderr();
+        return std::nullopt;
     }
 
-    engine::setAssetFolder(assetsFolder(o));
-    if (auto problem = engine::assetFolderProblem()) engine::log("%s", problem->c_str());
-    if (!o.arc4random.empty()) engine::setArc4randomSequence(o.arc4random);
-    const std::string settings = settingsFolder(o);
-    engine::Lifecycle lifecycle{
+    bool startGame(const Options& o) override {
+        if (o.headless) {
+            startHost(host(), createHostVm(o, host()));
+            return engine::startApplication();
+        }
+        window_ = windowed_->finish(o);
+        pendingStart = nullptr;
+        return true;
+    }
+
+    int loop(const Options& o) override {
+        if (o.headless) {
+            // A family host's cards, driven by the script as a person would:
+            // the game pauses under a covering card; Leave only closes the
+            // dialog.
+            std::unique_ptr<tovimo::family::FamilyLayer> cards;
+            if (native_) {
+                tovimo::family::HostAbilities abilities;
+                abilities.setGameCovered = [this](bool covered) {
+                    const auto& fn =
+                        covered ? lifecycle_.enterBackground : lifecycle_.enterForeground;
+                    if (fn) fn();
+                };
+                cards = std::make_unique<tovimo::family::FamilyLayer>(std::move(abilities));
+                cards->seedGate(tovimo::family::kScriptedGateSeed);
+            }
+            quit(engine::headless::runScript(*script(), *headless_));
+        }
+        quit(tovimo::shell::runWindowed(o, lifecycle_, *windowPlatform_, std::move(script()),
+                                        std::move(window_)));
+    }
+
+private:
+    engine::Lifecycle lifecycle_{
         [] {
             if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
         },
@@ -307,52 +350,20 @@ int main(int argc, char** argv) {
             if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
         },
     };
-    // The backend, installed before the game starts: its text sizes (the
-    // fonts' real metrics, headless too), its sound, its screen and the
-    // settings folder are there for the first scene.
-    const engine::Size frame{static_cast<float>(o.frameWidth), static_cast<float>(o.frameHeight)};
-    // The desktop's own host comes with the platform (main never returns, so
-    // it lives as long as the game).
-    std::unique_ptr<tovimo::shell::NativeHost> native;
-    if (isNativeHost(host)) native = std::make_unique<tovimo::shell::NativeHost>(host == "demo");
-    std::unique_ptr<engine::headless::HeadlessPlatform> headless;
-    std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform;
-    if (o.headless) {
-        engine::headless::Parts parts;
-        parts.lifecycle = lifecycle;
-        // Shots are drawn offscreen by the SDL software renderer.
-        parts.shooter = std::make_unique<engine::sdl::OffscreenShot>();
-        parts.text = std::make_unique<engine::sdl::TtfTextMeasurer>();
-        parts.viewSize = frame;
-        parts.settingsFolder = settings;
-        parts.host = native.get();
-        headless = std::make_unique<engine::headless::HeadlessPlatform>(std::move(parts));
-        engine::installPlatform(headless.get());
-    } else {
-        windowPlatform = std::make_unique<engine::sdl::WindowPlatform>(
-            engine::sdl::WindowPlatform::Parts{settings, frame, true, native.get()});
-        engine::installPlatform(windowPlatform.get());
-    }
-    // A failed save is said on standard error, in a window and headless.
-    tovimo::shell::reportFailedSavesOnStderr();
-    // The game's debug log writes a few lines every frame (the level screen's
-    // unlock poll, the scale poll), which would bury the terminal: it goes to
-    // the trace, and to standard error only when asked. Script errors and
-    // failures are printed on their own, whatever this says.
-    const bool debugLog = tovimo::shell::debugLogToStderr(o);
-    engine::setLogToStderr(debugLog);
-    engine::setAndroidDebugLogToStderr(debugLog);
+    std::optional<WindowedStart> windowed_;
+    std::unique_ptr<tovimo::family::FamilyHost> native_;
+    std::unique_ptr<engine::headless::HeadlessPlatform> headless_;
+    std::unique_ptr<engine::sdl::WindowPlatform> windowPlatform_;
+    std::unique_ptr<engine::sdl::Window> window_;
+};
 
-    std::unique_ptr<engine::sdl::Window> window;
-    if (o.headless) {
-        startHost(host, createHostVm(o, host));
-        if (!engine::startApplication()) quit(1, "the game did not start");
-    } else {
-        window = windowed->finish(o);
-        pendingStart = nullptr;
-    }
+}  // namespace
 
-    if (o.headless) quit(engine::headless::runScript(*script, *headless));
-    quit(tovimo::shell::runWindowed(o, lifecycle, *windowPlatform, std::move(script),
-                                    std::move(window)));
+int main(int argc, char** argv) {
+    // Image decodes and other large buffers get pages of their own, which go
+    // back to the system when freed instead of staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The program never returns from run() once it started: quit() ends it.
+    static ShellProgram program;
+    return program.run(argc, argv);
 }

@@ -17,7 +17,7 @@
 #include "engine/script/runner.h"
 #include "engine/store/settings_store.h"
 #include "engine/system/log.h"
-#include "host/shell/desktop_host.h"
+#include "screens/family/family_layer.h"
 
 namespace tovimo::shell {
 
@@ -53,21 +53,6 @@ private:
 
 bool usesDesktopHost(const Options& options) {
     return options.host.empty() || options.host == "desktop" || options.host == "demo";
-}
-
-// The events a person makes: what they ask for while one is handled is theirs.
-bool isUserInput(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -120,13 +105,16 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
 
     PauseState pause(lifecycle);
     engine::sdl::LoopHooks hooks;
-    std::unique_ptr<DesktopHost> desktop;
+    // The family's cards are drawn by the engine over the game; the window
+    // only leaves and pauses for them.
+    std::unique_ptr<family::FamilyLayer> cards;
     if (usesDesktopHost(options)) {
-        desktop = std::make_unique<DesktopHost>(
-            DesktopHost::Callbacks{[&pause](bool covered) { pause.setCovered(covered); },
-                                   [&window] { window->requestQuit(); }});
-        // A scripted run repeats: its gates ask the same sums every time.
-        if (script) desktop->seedGate(kScriptedGateSeed);
+        family::HostAbilities abilities;
+        abilities.leave = [&window] { window->requestQuit(); };
+        abilities.setGameCovered = [&pause](bool covered) { pause.setCovered(covered); };
+        cards = std::make_unique<family::FamilyLayer>(std::move(abilities));
+        // A scripted run repeats: its gates ask the same tasks every time.
+        if (script) cards->seedGate(family::kScriptedGateSeed);
     }
     // A script feeds the window's own input path, through its platform.
     platform.attach(*window, hooks);
@@ -135,32 +123,13 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
 
     hooks.lifecycle.enterBackground = [&pause] { pause.setWindowAway(true); };
     hooks.lifecycle.enterForeground = [&pause] { pause.setWindowAway(false); };
-    hooks.onEvent = [&desktop, &window](const SDL_Event& e) {
-        if (!desktop) return false;
-        const bool taken = desktop->handleEvent(
-            e,
-            [&window](engine::Vec2 p) {
-                return engine::Director::instance().view().viewToDesign(window->toView(p));
-            },
-            window->size());
-        // The game handles the event next; until afterEvent, requests are a person's.
-        if (!taken) desktop->setHandlingUserInput(isUserInput(e));
-        return taken;
-    };
-    hooks.afterEvent = [&desktop] {
-        if (desktop) desktop->setHandlingUserInput(false);
-    };
     // Saves run on the store's own thread while the window is open: a slow
     // disk never holds a frame. What they did is told once a frame.
     engine::SettingsStore::instance()->startWriter();
-    hooks.beforeFrame = [&](double dt) {
+    hooks.beforeFrame = [&](double) {
         engine::SettingsStore::instance()->poll();
-        if (desktop) desktop->update(dt);
         // The script has ended: the window closes.
         if (driver && !driver->beforeFrame()) window->requestQuit();
-    };
-    hooks.drawOverlay = [&desktop](engine::sdl::Renderer& r) {
-        if (desktop) desktop->draw(r);
     };
     hooks.afterDraw = [&driver](engine::sdl::Renderer&) {
         if (driver) driver->afterDraw();
@@ -176,7 +145,7 @@ int runWindowed(const Options& options, const engine::Lifecycle& lifecycle,
     engine::SettingsStore::instance()->save();
     engine::SettingsStore::instance()->waitForSaves();
     engine::installPlatform(nullptr);
-    desktop.reset();
+    cards.reset();
     driver.reset();
     window.reset();
     return code;

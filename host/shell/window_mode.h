@@ -9,13 +9,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/options.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/backend/sdl/window_platform.h"
 #include "engine/platform/platform.h"
 #include "engine/script/script.h"
-#include "host/shell/options.h"
 
 namespace tovimo::shell {
+
+using tovimo::app::Options;
 
 // True when a display can be opened (checked before the game starts). On
 // true, SDL's video stays started for the window that opens next.

@@ -2,7 +2,8 @@
 // progress, starts the program (tovimo.js/.wasm) with the loading screen's
 // assets (first.data), fetches the other assets (rest.data) once the game
 // runs, and offers full screen. The browser's Back is the game's back key.
-// Installs the service worker (offline after one visit).
+// Installs the service worker (offline after one visit) once the page's own
+// downloads are done and the game is idle on its main menu.
 (function () {
   'use strict';
 
@@ -88,10 +89,10 @@
   });
   compiled.catch((e) => fail('Tovimo Kids could not load: ' + e.message));
 
-  // --- the host (host/web/host.js) ---------------------------------------------
-  // The program asks for its host by name (engine/backend/web/js_host.h).
-  const cards = document.getElementById('cards');
-  let host = null;
+  // --- the host ---------------------------------------------------------------
+  // The program asks for a test host by name (host/web/host.js,
+  // engine/backend/web/js_host.h); the family hosts and their cards are the
+  // program's own, drawn on the canvas.
   function traceFields(fields) {
     return fields.map(([k, t, v]) => k + '\t' + t + '\t' + (t === 'b' ? (v ? '1' : '0') : String(v)))
       .join('\n');
@@ -99,43 +100,7 @@
   const hostEnv = {
     trace: (kind, fields) => Module.ccall('engine_web_trace', null, ['string', 'string'],
       [kind, traceFields(fields)]),
-    log: (text) => console.log(text),
-    cards: cards,
-    setCovered: (covered) => Module._tovimo_web_set_covered(covered ? 1 : 0),
-    leave: () => {
-      // A page cannot close a tab it did not open; say goodbye instead.
-      window.close();
-      fail('Bye! Close this tab, or reload the page to play again.');
-    },
-    familyOptions: () => Module._tovimo_web_family_options(),
-    setFamilyOptions: (bits) => Module._tovimo_web_set_family_options(bits),
-    playEffect: (file) => Module.ccall('tovimo_web_play_effect', null, ['string'], [file]),
   };
-  // While a card is up the game gets no keys; Escape or Backspace closes it
-  // (on the gate Backspace clears the answer instead).
-  window.addEventListener('keydown', (e) => {
-    if (!host || !host.isShowing || !host.isShowing()) return;
-    // The gate's keypad takes digits, Enter (OK) and Backspace (Clear), as
-    // on the desktop.
-    if (host.key && host.key(e.key)) {
-      e.preventDefault();
-      e.stopImmediatePropagation();
-      return;
-    }
-    if (e.target && e.target.closest && e.target.closest('#cards') && (e.key === 'Enter' || e.key === ' ')) {
-      e.stopPropagation();
-      return;
-    }
-    e.stopImmediatePropagation();
-    e.stopPropagation();
-    if (e.key === 'Escape' || e.key === 'Backspace') {
-      e.preventDefault();
-      host.back();
-    }
-  }, true);
-  window.addEventListener('keyup', (e) => {
-    if (host && host.isShowing && host.isShowing()) e.stopImmediatePropagation();
-  }, true);
 
   // Settings that cannot be kept: said once, in a corner, for a grown-up.
   function storageBlocked() {
@@ -163,9 +128,13 @@
   let started = false;
   const Module = (window.Module = {
     canvas: canvas,
-    makeHost: (variant, scale, after) => {
-      host = window.TovimoHost.makeHost(variant, scale, after, hostEnv);
-      return host;
+    makeHost: (variant, scale, after, methods) =>
+      window.TovimoHost.makeHost(variant, scale, after, methods, hostEnv),
+    // "Leave" in the exit dialog: a page cannot close a tab it did not
+    // open; it says goodbye instead.
+    onLeave: () => {
+      window.close();
+      fail('Bye! Close this tab, or reload the page to play again.');
     },
     onStorageBlocked: (reason) => {
       window.tovimoStorageBlocked = reason;
@@ -196,7 +165,9 @@
       window.tovimoFirstFrame = performance.now();
     },
     onRunEnd: (code) => {
-      if (run) window.tovimoExit(code);
+      // A run ends once its saves are committed, as the desktop's waits for them.
+      const saved = Module.storeSettled ? Module.storeSettled() : Promise.resolve();
+      if (run) saved.then(() => window.tovimoExit(code));
     },
     onShot: (file, dataUrl) => {
       if (!run) return false;
@@ -277,13 +248,13 @@
   // above the one it opened on. Back (the button, a swipe from the screen's
   // edge) pops it: the page puts it back at once and hands the back key to
   // the game (the exit dialog on the main screen, the levels from an
-  // activity) or to the card that is up. So a child's swipe never leaves the
+  // activity, or the card that is up: the game's cards hear keys first). So
+  // a child's swipe never leaves the
   // page. (A browser may skip an entry made before a person touched the
   // page; their first touch or key makes it count.)
   const played = !run || run.args.indexOf('--headless') < 0;
   function backPressed() {
-    if (host && host.isShowing && host.isShowing()) host.back();
-    else if (Module._engine_web_back_key) Module._engine_web_back_key();
+    if (Module._engine_web_back_key) Module._engine_web_back_key();
   }
   if (played && window.history && history.pushState) {
     const keep = () => history.pushState({tovimo: 'game'}, '');
@@ -310,7 +281,7 @@
   }
   requestAnimationFrame(watchPixelRatio);
 
-  // Full screen: the page (canvas and cards), not the canvas alone.
+  // Full screen: the page, not the canvas alone.
   fullscreen.addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
@@ -318,11 +289,42 @@
   });
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
-  if ('serviceWorker' in navigator && !run && !params.has('nosw') && window.isSecureContext) {
-    window.addEventListener('load', () => {
+  // --- the service worker: after the first visit's own downloads -----------
+  // Its install fetches every file of the build (checked against the build's
+  // hashes), most of which the page has just downloaded: started at the
+  // page's load it would compete with the program, first.data and rest.data
+  // for the link, and a first visit on a slow one would wait for it. So it
+  // is registered only once the game runs, rest.data is in, and the browser
+  // then has a moment with nothing to do (the main menu idle); its fetches
+  // revalidate what the HTTP cache holds (sw.js), so they cost requests,
+  // not the files again.
+  const wantsWorker = 'serviceWorker' in navigator && !run && !params.has('nosw') &&
+                      window.isSecureContext;
+  let restIn = false;
+  let workerAsked = false;
+  function registerWorkerWhenIdle() {
+    if (!wantsWorker || workerAsked || !started || !restIn) return;
+    workerAsked = true;
+    const register = () => {
+      mark('precache');
+      window.tovimoPrecacheAt = performance.now();
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker: ' + e));
-    });
+    };
+    if (window.requestIdleCallback) window.requestIdleCallback(register, {timeout: 5000});
+    else setTimeout(register, 1000);
   }
+  // The asset packages are the program's run dependencies: once the game has
+  // started, none left means rest.data is unpacked (and with ?norest it
+  // never comes, so neither does the worker).
+  let restPending = false;
+  Module.monitorRunDependencies = (left) => {
+    if (!started) return;
+    if (left > 0) restPending = true;
+    if (left !== 0 || !restPending) return;
+    restIn = true;
+    mark('rest in');
+    registerWorkerWhenIdle();
+  };
 
   showProgress();
   addScript('first.js');

@@ -39,6 +39,7 @@ const Pattern kManifest[] = {
     {"level3_img_1_small_%d.png", 1, 26},
     {"Latter_%d.mp3", 1, 26},
     {"Latter_name_%d.mp3", 1, 26},
+    {"Spell_hint_glow.png", 0, 0},  // behind the key spelling help points to
     {"Used_button_%d.png", 1, 4},
     {"Used_button_%d_1.png", 1, 4},
     // Number keyboard, number quiz and counting quiz.

@@ -1,7 +1,9 @@
-# Fails when the engine's core target is compiled with SDL or X11 on its
-# include path, or when one of its sources, or any engine header those
-# include (followed through every level), includes an SDL or X11 header
-# (which a system-wide path such as <SDL2/SDL.h> would let through).
+# Fails when the engine's core target is compiled with SDL, X11 or a Java
+# VM's JNI headers on its include path, or when one of its sources, or any
+# engine header those include (followed through every level), includes an
+# SDL, X11 or JNI header (which a system-wide path such as <SDL2/SDL.h>
+# would let through). The browser build has no JDK, the phone's JNI is a
+# target of its own (tovimo_jni).
 #   cmake -DCOMMANDS=build/compile_commands.json -DSOURCE_DIR=. -P core_without_sdl.cmake
 # A database entry's file may be relative: it is then read from SOURCE_DIR.
 cmake_minimum_required(VERSION 3.25)
@@ -21,8 +23,8 @@ foreach(i RANGE ${last})
     continue()
   endif()
   math(EXPR core "${core} + 1")
-  if(command MATCHES "[Ss][Dd][Ll]2|X11")
-    list(APPEND bad "${source}: compiled with SDL or X11 on its path")
+  if(command MATCHES "[Ss][Dd][Ll]2|X11|/jvm/")
+    list(APPEND bad "${source}: compiled with SDL, X11 or JNI on its path")
   endif()
   if(NOT IS_ABSOLUTE "${source}")
     set(source "${SOURCE_DIR}/${source}")
@@ -44,7 +46,7 @@ while(queue)
   endif()
   list(APPEND seen "${file}")
   math(EXPR files "${files} + 1")
-  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|X11)")
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|X11|jni\\.h)")
   if(includes)
     list(APPEND bad "${file}: ${includes}")
   endif()
@@ -58,6 +60,6 @@ while(queue)
 endwhile()
 if(bad)
   list(JOIN bad "\n  " lines)
-  message(FATAL_ERROR "the engine's core needs SDL or X11:\n  ${lines}")
+  message(FATAL_ERROR "the engine's core needs SDL, X11 or JNI:\n  ${lines}")
 endif()
-message(STATUS "${core} sources of the engine's core and ${files} files in all, none with SDL or X11")
+message(STATUS "${core} sources of the engine's core and ${files} files in all, none with SDL, X11 or JNI")

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/render/text_measurer.h"
+#include "engine/system/asset_reader.h"
 #include "engine/system/decoder_messages.h"
 #include "engine/trace/trace.h"
 #include "engine_fixture.h"
@@ -284,6 +286,67 @@ TEST_F(AssetTest, LabelsMeasureWithTheFontOrEstimateWithoutIt) {
     EXPECT_FLOAT_EQ(estimated->contentSize().width, 0.6f * 40 * 3);
     EXPECT_FLOAT_EQ(estimated->contentSize().height, 1.2f * 40);
     EXPECT_EQ(trace.logs().size(), 3u);
+}
+
+// Assets held in memory, as a phone's packaged assets are: nothing of them
+// is in the asset folder. Records every name it is asked for.
+class PackedAssets final : public engine::AssetReader {
+public:
+    std::optional<std::string> read(const std::string& name) override {
+        asked.push_back(name);
+        auto it = files.find(name);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
+    std::map<std::string, std::string> files;
+    std::vector<std::string> asked;
+};
+
+class AssetReaderTest : public AssetTest {
+protected:
+    void SetUp() override {
+        AssetTest::SetUp();
+        setAssetReader(&packed_);
+    }
+    void TearDown() override {
+        setAssetReader(nullptr);
+        AssetTest::TearDown();
+    }
+    PackedAssets packed_;
+};
+
+// Pictures, fonts and plain reads all come from the installed reader, not
+// the folder; unsafe names never reach it; taking it out puts the folder
+// back and forgets what it served.
+TEST_F(AssetReaderTest, EveryReadGoesThroughTheInstalledReader) {
+    enginetest::TraceCapture trace;
+    packed_.files["pic.png"] = pngHeader(30, 20);
+    std::ifstream font(std::string(TOVIMO_ASSETS_DIR) + "/Bobbleboddy.ttf", std::ios::binary);
+    packed_.files["packed.ttf"].assign(std::istreambuf_iterator<char>(font), {});
+    enginetest::writeFile(dir_ / "loose.png", pngHeader(5, 5));  // in the folder only
+
+    EXPECT_EQ(assetImageSize("pic.png"), Size(30, 20));
+    EXPECT_EQ(assetImageSize("loose.png"), kPlaceholderImageSize);
+    EXPECT_TRUE(assetExists("pic.png"));
+    EXPECT_FALSE(assetExists("loose.png"));
+    EXPECT_EQ(readAsset("pic.png"), packed_.files["pic.png"]);
+
+    engine::sdl::TtfTextMeasurer measurer;
+    const std::optional<Size> text = measurer.measure("packed.ttf", 40, "Cat");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_GT(text->width, 10.0f);
+
+    packed_.asked.clear();
+    for (const char* bad : {"../pic.png", "/pic.png", ""}) {
+        EXPECT_FALSE(readAsset(bad).has_value()) << bad;
+        EXPECT_FALSE(assetExists(bad)) << bad;
+        EXPECT_EQ(assetImageSize(bad), kPlaceholderImageSize) << bad;
+    }
+    EXPECT_TRUE(packed_.asked.empty());
+
+    setAssetReader(nullptr);
+    EXPECT_EQ(assetImageSize("loose.png"), Size(5, 5));
+    EXPECT_EQ(assetImageSize("pic.png"), kPlaceholderImageSize);
 }
 
 }  // namespace

@@ -201,4 +201,38 @@ TEST(Letterbox, SizesThatAreNotPositiveTakeNoPressAndDivideByNothing) {
     }
 }
 
+// A screen's stated size -> millimetres per design point, the design being
+// letterboxed on it: the phone and tablet the large targets are laid out
+// for, a 4:3 screen, portrait, and sizes that say nothing.
+TEST(ScreenSize, MillimetresPerDesignPointFollowTheLetterboxedAxis) {
+    struct Case {
+        const char* what;
+        engine::ScreenSize screen;
+        Size surface;      // points
+        float mmPerPoint;  // 0: unknown
+    };
+    const Case cases[] = {
+        // 6.1" at 20:9: 63.6 mm high, and the design's height fills it.
+        {"phone by diagonal", {6.1f, {}}, {2000, 900}, 63.58f / 768},
+        {"phone by mm", {0, {141.3f, 63.5f}}, {844, 390}, 63.5f / 768},
+        // 10.1" at 16:10: 136 mm high.
+        {"tablet", {10.1f, {}}, {1280, 800}, 136.0f / 768},
+        // A 4:3 screen: both axes agree.
+        {"four by three", {0, {200, 150}}, {1024, 768}, 200.0f / 1024},
+        // Held upright the width bounds the design.
+        {"portrait", {0, {63.5f, 141.3f}}, {390, 844}, 63.5f / 1024},
+        // Millimetres win over a diagonal.
+        {"both given", {30.0f, {141.3f, 63.5f}}, {844, 390}, 63.5f / 768},
+        {"unknown", {}, {844, 390}, 0},
+        {"empty surface", {6.1f, {}}, {0, 0}, 0},
+        {"negative size", {0, {-1, 63.5f}}, {844, 390}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(engine::millimetresPerPoint(kDesign, c.screen.on(c.surface)), c.mmPerPoint,
+                    1e-4);
+    }
+    EXPECT_EQ(engine::millimetresPerPoint({0, 0}, {100, 100}), 0.0f);
+}
+
 }  // namespace letterbox_test

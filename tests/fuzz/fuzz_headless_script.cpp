@@ -51,6 +51,8 @@ std::string formatCommand(const Command& c) {
             return "dump";
         case Command::Kind::Shot:
             return "shot " + c.arg;
+        case Command::Kind::TapImage:
+            return "tapimage " + c.arg;
     }
     return "";
 }

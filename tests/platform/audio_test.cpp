@@ -79,7 +79,7 @@ TEST_F(AudioTest, EveryCallIsTracedWithItsFields) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(AudioTest, BackendGetsResolvedPathsAndClampedVolumes) {
+TEST_F(AudioTest, BackendGetsAssetNamesAndClampedVolumes) {
     std::vector<std::string> calls;
     audio.setBackend(std::make_unique<RecordingBackend>(calls));
     calls.clear();  // the backend is told the current volumes when installed
@@ -94,8 +94,8 @@ TEST_F(AudioTest, BackendGetsResolvedPathsAndClampedVolumes) {
     // A name that would leave the asset folder never reaches the backend.
     audio.playEffect("../secret.mp3");
     const std::vector<std::string> expected = {
-        "music " + engine::assetPath("Baby_care.mp3") + " loop",
-        "effect " + engine::assetPath("Tap.mp3") + " #" + std::to_string(id),
+        "music Baby_care.mp3 loop",
+        "effect Tap.mp3 #" + std::to_string(id),
         "music volume 1.000000",
         "sfx volume 0.000000",
     };

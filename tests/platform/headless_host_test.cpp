@@ -15,10 +15,6 @@ using tovimo::test::json;
 using tovimo::test::runHeadless;
 using tovimo::test::RunOptions;
 
-bool contains(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
-
 bool anyLogContains(const tovimo::test::RunResult& r, const std::string& fragment) {
     for (const std::string& text : r.logs())
         if (text.find(fragment) != std::string::npos) return true;
@@ -57,35 +53,8 @@ TEST(HeadlessHosts, ScriptedHostRecordsEachCallWithItsSignature) {
     EXPECT_TRUE(exitDialog);
 }
 
-TEST(HeadlessHosts, EmptyHostSkipsEveryCallAndTheGameGoesOn) {
-    RunOptions options;
-    options.host = "empty";
-    const auto r = runHeadless(kBackKeyScript, options);
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_TRUE(r.hostCalls().empty());
-    EXPECT_FALSE(r.lastDump().is_null());
-}
-
-TEST(HeadlessHosts, ThrowingHostIsLoggedAndTheGameGoesOn) {
-    RunOptions options;
-    options.host = "throwing";
-    const auto r = runHeadless(kBackKeyScript, options);
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_TRUE(contains(r.hostCalls(), "extiDialog"));
-    EXPECT_TRUE(anyLogContains(r, "RuntimeException"));
-    // Frames kept running after the exception: the dump comes half a second later.
-    const json dump = r.lastDump();
-    ASSERT_FALSE(dump.is_null());
-    EXPECT_GT(dump["t"].get<double>(), r.all("host").front()["t"].get<double>());
-}
-
-TEST(HeadlessHosts, NoHostMeansNoJavaCalls) {
-    RunOptions options;
-    options.host = "none";
-    const auto r = runHeadless(kBackKeyScript, options);
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_TRUE(r.hostCalls().empty());
-}
+// A host without methods, one that throws and none at all:
+// tests/reliability/bad_host_test.cpp, one table.
 
 // The shell opens the VM's library only for a host: a run without one never
 // maps it. The dynamic linker's own report of the files it loads tells. (A
@@ -152,8 +121,10 @@ TEST(HeadlessCommandLine, ScriptErrorsExitTwoNamingTheLine) {
 
 TEST(HeadlessCommandLine, OptionErrorsExitTwoWithOneLine) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frame", "big"},           {"--host", "phone"},      {"--host-scale", "x"},
-        {"--host-scale-after", "-1"}, {"--arc4random", "1,,2"}, {"--no-such-option"},
+        {"--frame", "big"},           {"--host", "phone"},        {"--host-scale", "x"},
+        {"--host-scale-after", "-1"}, {"--arc4random", "1,,2"},   {"--no-such-option"},
+        {"--screen-inches", "0"},     {"--screen-inches", "6in"}, {"--screen-mm", "140"},
+        {"--screen-mm", "140x-3"},
     };
     for (const auto& args : bad) {
         RunOptions options;

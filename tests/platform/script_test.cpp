@@ -45,6 +45,7 @@ TEST(ScriptParser, GoodLines) {
         {"foreground", Kind::Foreground},
         {"dump", Kind::Dump},
         {"shot out/first.png", Kind::Shot, 0, 0, 0, 0, "out/first.png"},
+        {"tapimage Spell_hint_glow.png", Kind::TapImage, 0, 0, 0, 0, "Spell_hint_glow.png"},
     };
     for (const Case& c : cases) {
         const auto script = parseScript(c.line);

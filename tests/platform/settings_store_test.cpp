@@ -604,6 +604,68 @@ TEST_F(SettingsStoreTest, LeftoverTemporaryFilesOfThisStoreAreRemoved) {
                                               "settings.xml.tmp.notours"}));
 }
 
+// Saves committed later (the browser's transactions): each save asks once
+// and is traced as a "flush" at once; a transaction that fails, before its
+// merge or at its commit, counts for nothing (storage is put back as it was,
+// as the browser's is, and the change goes with the next save, which still
+// wins over what this store had seen), and the failure and the recovery are
+// told without a second flush.
+TEST_F(SettingsStoreTest, DeferredSavesCountOnlyOnceCommitted) {
+    fs::create_directories(folder);
+    const std::string before = SettingsStore::serialize({{"shared", 1}});
+    writeFile(file(), before);
+    TraceCapture capture;
+    store->open(folder);
+    int asked = 0;
+    store->deferCommits([&] { ++asked; });
+    const auto ops = [&](std::size_t from) {
+        std::string out;
+        const auto events = capture.events("store");
+        for (std::size_t i = from; i < events.size(); ++i) {
+            const std::string op = events[i].value("op", "");
+            if (op != "set") out += (out.empty() ? "" : " ") + op;
+        }
+        return out;
+    };
+    struct Round {
+        bool merges;       // the transaction got as far as the merge
+        bool commits;      // and committed
+        const char* told;  // the store events of the save, in order
+    };
+    const Round rounds[] = {{false, false, "flush save_failed"},
+                            {true, false, "flush save_failed"},
+                            {true, true, "flush saved_again"}};
+    int n = 0;
+    for (const Round& round : rounds) {
+        ++n;
+        const std::size_t from = capture.events("store").size();
+        store->setIntegerForKey("shared", 4);
+        store->setIntegerForKey("round." + std::to_string(n), 1);
+        store->save();
+        EXPECT_EQ(asked, n);
+        if (round.merges) {
+            ASSERT_TRUE(store->beginSave()) << "round " << n;
+            EXPECT_EQ(store->getIntegerForKey("shared"), 4);
+            // The merge is in the folder; storage takes it or not.
+            if (!round.commits) writeFile(file(), before);
+        }
+        store->endSave(round.commits, "QuotaExceededError");
+        EXPECT_EQ(store->lastSaveFailed(), !round.commits) << "round " << n;
+        EXPECT_EQ(ops(from), round.told) << "round " << n;
+    }
+    std::map<std::string, int> onDisk;
+    ASSERT_TRUE(SettingsStore::parse(readFile(file()), onDisk));
+    EXPECT_EQ(onDisk, (std::map<std::string, int>{
+                          {"round.1", 1}, {"round.2", 1}, {"round.3", 1}, {"shared", 4}}));
+    const auto events = capture.events("store");
+    const auto failed = std::find_if(events.begin(), events.end(), [](const auto& e) {
+        return e.value("op", "") == "save_failed";
+    });
+    ASSERT_NE(failed, events.end());
+    EXPECT_NE(failed->value("error", "").find("QuotaExceededError"), std::string::npos);
+    EXPECT_EQ(failed->value("unsaved", 0), 2);
+}
+
 // Another process shares the folder: what it saved survives this one's
 // flushes, and a key this process set wins only over what it had seen.
 TEST_F(SettingsStoreTest, FlushesMergeWithWhatAnotherProcessSaved) {

@@ -100,13 +100,33 @@ TEST(LevelScreen, BackFadesToTheMainScreen) {
     EXPECT_EQ(toMain[1]["transition"], "fade");
 }
 
+// The button on each page stores its own level, and that level's activity
+// is what opens: a button that stored another number (or none, or the
+// page's index) would open another activity, or nothing. Level 2 is locked
+// on a fresh start and opens the rate-us popup instead (RatePopup tests).
 TEST(LevelScreen, LevelButtonStoresTheLevelAndFadesToItsActivity) {
-    RunResult run = runOk(kToLevel + kTapLevel + "wait 0.6\n");
-    std::vector<json> toActivity = eventsWhere(run, "scene", {{"scene", "phase_1"}});
-    ASSERT_EQ(toActivity.size(), 1u);
-    EXPECT_EQ(toActivity[0]["transition"], "fade");
-    double tap = firstTime(run, "sfx", {{"file", "TapButton.mp3"}});
-    EXPECT_TRUE(nearTime(toActivity[0]["t"].get<double>(), tap + 0.4));
+    struct Case {
+        int pagesOn;
+        const char* activity;
+    };
+    const Case cases[] = {
+        {0, "phase_1"}, {2, "Phase_3"}, {3, "Phase_4"},
+        {4, "Phase_5"}, {5, "Phase_6"}, {6, "Phase_8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activity);
+        std::string script = kToLevel;
+        for (int i = 0; i < c.pagesOn; ++i) script += std::string(kTapNext) + "wait 0.9\n";
+        script += "wait 0.5\n" + std::string(kTapLevel) + "wait 0.6\n";
+        RunResult run = runOk(script);
+        std::vector<json> opened = eventsWhere(run, "scene", {{"op", "replace"}});
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back()["scene"], c.activity);
+        EXPECT_EQ(opened.back()["transition"], "fade");
+        const std::vector<double> taps = timesOf(run, "sfx", {{"file", "TapButton.mp3"}});
+        ASSERT_EQ(taps.size(), static_cast<std::size_t>(c.pagesOn) + 1);
+        EXPECT_TRUE(nearTime(opened.back()["t"].get<double>(), taps.back() + 0.4));
+    }
 }
 
 TEST(LevelScreen, EveryArrivalAsksForAnotherAd) {

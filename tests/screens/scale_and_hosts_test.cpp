@@ -1,5 +1,5 @@
-// tests/screens/scale_and_hosts_test.cpp - the scale-in and hosts that lack
-// methods.
+// tests/screens/scale_and_hosts_test.cpp - the scale-in, as each host
+// answers the scale poll.
 #include "tests/screens/screen_steps.h"
 
 namespace tovimo::test::screens {
@@ -94,52 +94,8 @@ TEST(ScaleIn, AnAnswerThatIsNoFactorIsLoggedAndIgnored) {
     }
 }
 
-TEST(Hosts, EmptyHostRunsTheWholeTourAndStillLogs) {
-    RunOptions options;
-    options.host = "empty";
-    RunResult run = runOk(kToLevel + kTapNext + "wait 1.1\n" + kTapLevel + "wait 0.5\n" + kTapRate +
-                              "wait 1.2\n" + kTapLevel + "wait 1.5\nkey back\nwait 1.5\n",
-                          options);
-    EXPECT_TRUE(run.hostCalls().empty());
-    // The host does not declare the native callCppMethod: skipped silently,
-    // like the host methods it lacks.
-    for (const std::string& line : run.logs()) {
-        EXPECT_EQ(line.find("callCppMethod"), std::string::npos) << line;
-        EXPECT_EQ(line.find("NoSuchMethodError"), std::string::npos) << line;
-    }
-    EXPECT_EQ(logTimes(run, "Android full screen called").size(), 2u);
-    EXPECT_TRUE(logTimes(run, "Get Scale Height 1.000000").empty());
-    EXPECT_EQ(countWhere(run, "scene", {{"scene", "Phase_2"}}), 1u);
-    EXPECT_EQ(countWhere(run, "store", {{"key", "chack_lock_level"}}), 1u);
-}
-
-TEST(Hosts, AHostThatThrowsIsLoggedAndTheGameGoesOn) {
-    RunOptions options;
-    options.host = "throwing";
-    RunResult run =
-        runOk(kToPopup + kTapRate + "wait 1.2\n" + kTapLevel + "wait 1.5\ndump\n", options);
-    EXPECT_EQ(run.lastDump()["scene"], "Phase_2");
-    EXPECT_EQ(countWhere(run, "host", {{"method", "rateUs"}}), 1u);
-    // A throwing scale call counts as no answer: scale_view stays 1.0, so
-    // the poll goes on and nothing scales.
-    EXPECT_TRUE(logTimes(run, "Get Scale Height 1.000000").empty());
-    EXPECT_TRUE(logTimes(run, "not zero call= 1.000000").empty());
-    bool logged = false;
-    for (const std::string& line : run.logs()) {
-        if (line.rfind("JNI exception in getScaleLevel", 0) == 0) logged = true;
-    }
-    EXPECT_TRUE(logged);
-    // The bridge's own log lines are still written after a throwing call.
-    EXPECT_EQ(logTimes(run, "Android full screen called").size(), 1u);
-}
-
-TEST(Hosts, NoJavaVmStillRunsTheMenus) {
-    RunOptions options;
-    options.host = "none";
-    RunResult run = runOk(kToLevel + "dump\n", options);
-    EXPECT_EQ(run.lastDump()["scene"], "Level_screen");
-    EXPECT_EQ(logTimes(run, "Android full screen called").size(), 1u);
-}
+// The menus on a host without methods, one that throws and none at all
+// (and the rate-us unlock on each): tests/reliability/bad_host_test.cpp.
 
 }  // namespace
 }  // namespace tovimo::test::screens

@@ -27,6 +27,7 @@
 //                         the browser's is written, in t.out)
 //   t.read(file)          a file of the repository; t.out: the work folder
 //   t.url                 the served page
+//   t.served              its server ({stats}: tools/web/serve.js)
 //
 // Usage: tests/web/run.js --native BIN [--site DIR] [--out DIR] [CHECK...]
 'use strict';
@@ -155,6 +156,7 @@ async function main() {
       };
       const t = {
         url: session.url,
+        served: session.served,
         out,
         read,
         same,

@@ -1,21 +1,31 @@
 #!/usr/bin/env node
-// The browser checks of the settings store kept in localStorage and of the
+// The browser checks of the settings store kept in IndexedDB and of the
 // service worker, in one Chromium, against the built page on 127.0.0.1:
 //   setaside  each hostile value at the store's key (garbage, empty, JSON,
 //             another root element, a half file with no whole entry, a file
 //             over the store's 64 KiB, 3 MB), and a file with one bad
-//             entry: the page starts, an option switched is saved, the
-//             value is kept aside whole under settings.xml.corrupt, and a
-//             reload reads the option back;
-//   quota     an origin whose storage is full: the saved settings are still
-//             read at start, a save that does not fit is reported as failed
-//             (a "flush" trace event with ok false and a line on standard
-//             error, which is the console in a played page, whose corner
-//             says so, and a "save_failed" event), and once there is room
-//             the next save stores what the failed one could not and is
-//             told as "saved_again";
-//   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings:
-//             storage is not taken as blocked, the settings are read and saved;
+//             entry, in IndexedDB (with records that are no text) and in
+//             the older version's localStorage: the page starts, an option
+//             switched is saved, the value is kept aside whole under
+//             settings.xml.corrupt, and a reload reads the option back;
+//   move      settings saved in localStorage are read, stored in IndexedDB
+//             by the first save (unlock included) and left in localStorage;
+//   quota     an origin whose storage is full (every put fails as a full
+//             origin's does): the saved settings are still read at start,
+//             a save that does not fit is reported as failed (a
+//             "save_failed" event, a line on standard error, which is the
+//             console in a played page, whose corner says so), and once
+//             there is room the next save stores what the failed one could
+//             not and is told as "saved_again";
+//   dots      keys "tovimo-kids/." and "tovimo-kids/.." beside the settings,
+//             in either storage: storage is not taken as blocked, the
+//             settings are read and saved, the two keys left alone;
+//   tabs      two tabs switch an option each, 0, 1, 5 and 10 ms apart, 20
+//             rounds each, also with one tab's thread busy: none is lost;
+//   cleared   site data cleared while the page is open: the next save works;
+//   kill      a browser killed (SIGKILL, its process group) 1 s after a
+//             save, started again on the same profile: the save is kept,
+//             10 rounds;
 //   private   a private window (an incognito context) is not blocked
 //             storage: settings last over a reload while it is open, no
 //             note shows, and another private window starts on defaults;
@@ -40,8 +50,10 @@ const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swift
   '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
 const KEY = 'tovimo-kids/settings.xml';
 // Family option bits (host/web/main.cpp): 1 read aloud, 2 letter slots,
-// 4 colour marks. The family host starts with 1 | 2.
+// 4 colour marks. The family host starts with 1 | 2. Bit 8, spelling help,
+// is left as the host starts it: these checks neither read nor write it.
 const DEFAULT_BITS = 3;
+const CHECKED_BITS = 7;
 
 let site = path.join(repo, 'build-web', 'site');
 const wanted = [];
@@ -70,12 +82,71 @@ async function newPage(context) {
   page.consoleLines = [];
   page.on('console', (m) => page.consoleLines.push(m.text()));
   page.on('pageerror', (e) => page.consoleLines.push('page error: ' + e.message));
+  await page.evaluateOnNewDocument(storageTools);
+  await page.evaluateOnNewDocument(fullOrigin);
   return page;
 }
 
-const options = (page) => page.evaluate(() => window.Module._tovimo_web_family_options());
-const setOptions = (page, bits) => page.evaluate((b) => window.Module._tovimo_web_set_family_options(b), bits);
-const stored = (page, key = KEY) => page.evaluate((k) => window.localStorage.getItem(k), key);
+const options = (page) => page.evaluate((m) => window.Module._tovimo_web_family_options() & m,
+  CHECKED_BITS);
+const setOptions = async (page, bits) => {
+  await page.evaluate((b, m) => window.Module._tovimo_web_set_family_options(
+    b | (window.Module._tovimo_web_family_options() & ~m)), bits, CHECKED_BITS);
+  await settled(page);
+};
+// Until every save the page asked for has committed or failed (at once for
+// a build whose saves are made on the spot).
+const settled = (page) => page.evaluate(() => window.Module.storeSettled ? window.Module.storeSettled() : null);
+
+// In every page: the origin's storage as the store keeps it (records of the
+// IndexedDB database "tovimo-store", or localStorage's keys, where an older
+// version kept them), for planting values and reading what was saved.
+function storageTools() {
+  const db = () => new Promise((resolve, reject) => {
+    const open = indexedDB.open('tovimo-store', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('files');
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  const inTx = async (mode, f) => {
+    const d = await db();
+    try {
+      return await new Promise((resolve, reject) => {
+        const tx = d.transaction('files', mode);
+        const r = f(tx.objectStore('files'));
+        tx.oncomplete = () => resolve(r && 'result' in r ? r.result : undefined);
+        tx.onabort = () => reject(tx.error);
+      });
+    } finally {
+      d.close();
+    }
+  };
+  window.tovimoStorage = {
+    // The text saved at `key`: IndexedDB's record, else localStorage's.
+    async read(key) {
+      const v = await inTx('readonly', (s) => s.get(key));
+      return v === undefined ? localStorage.getItem(key) : v;
+    },
+    clear: async () => {
+      localStorage.clear();
+      await inTx('readwrite', (s) => s.clear());
+    },
+    // Empties both, then plants `records` (key -> value) in one of them.
+    async plant(where, records) {
+      await this.clear();
+      if (where === 'localStorage') {
+        for (const [k, v] of Object.entries(records)) localStorage.setItem(k, v);
+      } else {
+        await inTx('readwrite', (s) => {
+          for (const [k, v] of Object.entries(records)) s.put(v, k);
+        });
+      }
+    },
+  };
+}
+const stored = (page, key = KEY) => page.evaluate((k) => window.tovimoStorage.read(k), key);
+const plant = (page, where, records) =>
+  page.evaluate((w, r) => window.tovimoStorage.plant(w, r), where, records);
 const entry = (text, key) => {
   const m = new RegExp('key="' + key + '" value="(-?\\d+)"').exec(text || '');
   return m ? Number(m[1]) : null;
@@ -84,26 +155,27 @@ const entry = (text, key) => {
 const bitsIn = (text) => (entry(text, 'family_read_aloud') ? 1 : 0) |
   (entry(text, 'family_letter_slots') ? 2 : 0) | (entry(text, 'family_colour_marks') ? 4 : 0);
 
-// Fills the origin's storage: keys "filler.N" until not one more character
-// fits. Returns how many characters were written.
-function fillStorage() {
-  let chunk = 'f'.repeat(1 << 20);
-  let n = 0;
-  let total = 0;
-  for (;;) {
-    try {
-      localStorage.setItem('filler.' + n, chunk);
-      ++n;
-      total += chunk.length;
-    } catch (e) {
-      if (chunk.length === 1) break;
-      chunk = chunk.substring(0, chunk.length >> 1);
+// A full origin: while window.tovimoFull is set, every put into IndexedDB
+// fails as a full origin's does (the transaction aborts with
+// QuotaExceededError), and so does localStorage.setItem. Reads still work.
+function fullOrigin() {
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    if (!window.tovimoFull) return put.apply(this, args);
+    const tx = this.transaction;
+    const r = put.apply(this, args);
+    Object.defineProperty(tx, 'error', {configurable: true,
+      get: () => new DOMException('The quota has been exceeded.', 'QuotaExceededError')});
+    tx.abort();
+    return r;
+  };
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (...args) {
+    if (window.tovimoFull && !String(args[0]).startsWith('filler.')) {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     }
-  }
-  return total;
-}
-function clearFiller() {
-  for (const k of Object.keys(localStorage)) if (k.startsWith('filler.')) localStorage.removeItem(k);
+    return setItem.apply(this, args);
+  };
 }
 
 const HEAD = '<?xml version="1.0" encoding="utf-8"?>\n<settings>\n';
@@ -123,36 +195,85 @@ const HOSTILE = [
    '</settings>\n'],
 ];
 
+// Records IndexedDB can hold that are no text at all: kept aside as their
+// JSON text.
+const NOT_TEXT = [
+  ['a number', 42],
+  ['an object', {chack_lock_level: 2}],
+];
+
+// Where a family's settings may be found: IndexedDB, and localStorage,
+// where the older version kept them (read once, taken over).
+const WHERE = ['IndexedDB', 'localStorage'];
+
 const checks = {
   async setaside(browser, url) {
     const page = await newPage(browser);
     const lines = [];
     let ok = true;
     try {
-      for (const [name, value] of HOSTILE) {
-        await page.goto(plain(url));
-        await page.evaluate((k, v) => {
-          localStorage.clear();
-          localStorage.setItem(k, v);
-        }, KEY, value);
-        page.consoleLines = [];
-        await playedPage(page, url);
-        // Colour marks alone: not what a family starts with.
-        await setOptions(page, 4);
-        const after = await page.evaluate((k) => ({file: localStorage.getItem(k),
-          aside: localStorage.getItem(k + '.corrupt'), blocked: window.tovimoStorageBlocked || null}), KEY);
-        await page.reload();
-        await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
-        const bits = await options(page);
-        const kept = after.aside === value;
-        const saved = bitsIn(after.file) === 4;
-        const good = kept && saved && bits === 4 && !after.blocked;
-        if (!good) ok = false;
-        lines.push(name + ': ' + (kept ? 'kept aside' : 'NOT kept aside') + ', ' +
-          (saved ? 'saved' : 'NOT saved') + ', ' + (bits === 4 ? 'read back' : 'read back as ' + bits) +
-          (after.blocked ? ', storage taken as blocked' : ''));
+      for (const where of WHERE) {
+        const found = [];
+        for (const [name, value] of where === 'IndexedDB' ? HOSTILE.concat(NOT_TEXT) : HOSTILE) {
+          await page.goto(plain(url));
+          await plant(page, where, {[KEY]: value});
+          page.consoleLines = [];
+          await playedPage(page, url);
+          // Colour marks alone: not what a family starts with.
+          await setOptions(page, 4);
+          const file = await stored(page);
+          const aside = await stored(page, KEY + '.corrupt');
+          const blocked = await page.evaluate(() => window.tovimoStorageBlocked || null);
+          await page.reload();
+          await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
+          const bits = await options(page);
+          const kept = aside === (typeof value === 'string' ? value : JSON.stringify(value));
+          const saved = bitsIn(file) === 4;
+          const good = kept && saved && bits === 4 && !blocked;
+          if (!good) ok = false;
+          found.push(name + ': ' + (kept ? 'kept aside' : 'NOT kept aside') + ', ' +
+            (saved ? 'saved' : 'NOT saved') + ', ' + (bits === 4 ? 'read back' : 'read back as ' + bits) +
+            (blocked ? ', storage taken as blocked' : ''));
+        }
+        lines.push('in ' + where + ': ' + found.join('; '));
       }
-      return [ok, lines.join('; ')];
+      return [ok, lines.join(' | ')];
+    } finally {
+      await page.close();
+    }
+  },
+
+  // A family's saved settings in localStorage (the older version's) are
+  // read, and the first save stores them in IndexedDB: the unlock survives
+  // the move, and later visits read it from there.
+  async move(browser, url) {
+    const page = await newPage(browser);
+    try {
+      await page.goto(plain(url));
+      await plant(page, 'localStorage', {[KEY]: HEAD + '  <int key="chack_lock_level" value="2"/>\n' +
+        '  <int key="family_colour_marks" value="1"/>\n  <int key="family_letter_slots" value="0"/>\n' +
+        '  <int key="family_read_aloud" value="0"/>\n</settings>\n'});
+      await playedPage(page, url);
+      const read = await options(page);
+      await setOptions(page, 6);
+      const inDb = await page.evaluate((k) => new Promise((resolve) => {
+        const open = indexedDB.open('tovimo-store', 1);
+        open.onsuccess = () => {
+          const r = open.result.transaction('files').objectStore('files').get(k);
+          r.onsuccess = () => resolve(r.result === undefined ? null : r.result);
+          r.onerror = () => resolve(null);
+        };
+        open.onerror = () => resolve(null);
+      }), KEY);
+      const left = await page.evaluate((k) => localStorage.getItem(k), KEY);
+      await page.reload();
+      await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
+      const again = await options(page);
+      const ok = read === 4 && entry(inDb, 'chack_lock_level') === 2 && bitsIn(inDb) === 6 &&
+        again === 6 && !!left;
+      return [ok, 'options read as ' + read + ' (4 in localStorage); IndexedDB then holds level ' +
+        entry(inDb, 'chack_lock_level') + ' and options ' + bitsIn(inDb) + ' (6 set); read again as ' +
+        again + '; localStorage ' + (left ? 'keeps its copy' : 'lost its copy')];
     } finally {
       await page.close();
     }
@@ -163,14 +284,11 @@ const checks = {
     try {
       // Saved settings (colour marks alone, level 2 unlocked), then a full origin.
       await page.goto(plain(url));
-      await page.evaluate((k, text) => {
-        localStorage.clear();
-        localStorage.setItem(k, text);
-      }, KEY, HEAD + '  <int key="chack_lock_level" value="2"/>\n  <int key="family_colour_marks" value="1"/>\n' +
-        '  <int key="family_letter_slots" value="0"/>\n  <int key="family_read_aloud" value="0"/>\n</settings>\n');
-      const filled = await page.evaluate(fillStorage);
-      // The game idles while its saves are made from here; each save ends
-      // with one "flush" trace event.
+      await plant(page, 'IndexedDB', {[KEY]: HEAD + '  <int key="chack_lock_level" value="2"/>\n' +
+        '  <int key="family_colour_marks" value="1"/>\n  <int key="family_letter_slots" value="0"/>\n' +
+        '  <int key="family_read_aloud" value="0"/>\n</settings>\n'});
+      // The game idles while its saves are made from here; each save's end
+      // is told by a store event.
       let trace = [];
       let stderr = [];
       let flushed = null;
@@ -189,47 +307,47 @@ const checks = {
       await page.exposeFunction('tovimoShot', () => {});
       await page.exposeFunction('tovimoExit', () => {});
       // Played, with the trace on standard output: the frames keep the pace
-      // of the display, and the trace stays open as long as the page.
+      // of the display, and the trace stays open as long as the page. The
+      // origin is full from the start: reading needs no room.
       await page.evaluateOnNewDocument(() => {
         window.TOVIMO_RUN = {args: ['--trace', '-'], files: {}};
+        window.tovimoFull = true;
       });
+      // The start-up's own save fails too: it is told before this check's.
+      last = '"op":"save_failed"';
+      const startUp = new Promise((resolve) => (flushed = resolve));
       await page.goto(url + 'index.html?nosw');
       await page.waitForFunction(() => window.tovimoStartedAt, {timeout: 120000});
+      await settled(page);
+      await Promise.race([startUp, new Promise((resolve) => setTimeout(resolve, 10000))]);
       const problems = [];
       const read = await options(page);
       if (read !== 4) problems.push('a full origin hid the saved options (read ' + read + ', not 4)');
       const blocked = await page.evaluate(() => window.tovimoStorageBlocked || null);
       if (blocked) problems.push('a full origin counts as blocked storage (' + blocked + ')');
-      const flushes = () => trace.filter((l) => l.includes('"op":"flush"'));
       // Read aloud and letter slots: the save does not fit.
       trace = [];
       stderr = [];
       await save(() => window.Module._tovimo_web_set_family_options(3), 'save_failed');
-      const failed = flushes();
-      if (!failed.length || !failed.every((l) => l.includes('"ok":false'))) {
-        problems.push('the save that did not fit was traced as ' + (failed.join(' ') || 'nothing'));
-      }
       // What the parents' corner is told: a failed save, then one saved again.
       const told = (op) => trace.filter((l) => l.includes('"ev":"store"') && l.includes('"op":"' + op + '"'));
-      if (told('save_failed').length !== failed.length) {
-        problems.push(told('save_failed').length + ' save_failed events for ' + failed.length + ' failed saves');
+      if (told('save_failed').length !== 1) {
+        problems.push('the save that did not fit was told ' + told('save_failed').length +
+          ' times as save_failed, not once');
       }
       const said = stderr.filter((l) => l.includes('cannot write'));
       if (said.length !== 1) problems.push(said.length + ' lines on standard error about it, not 1');
       if (bitsIn(await stored(page)) !== 4) problems.push('the stored file changed though the save failed');
       // Room again: the next save stores the options the failed one kept in memory.
-      await page.evaluate(clearFiller);
+      await page.evaluate(() => (window.tovimoFull = false));
       trace = [];
       await save(() => window.Module._tovimo_web_set_family_options(
         window.Module._tovimo_web_family_options()), 'saved_again');
-      const retried = flushes();
       if (told('saved_again').length !== 1) {
         problems.push('the save with room again was told ' + told('saved_again').length + ' times, not once');
       }
+      await settled(page);
       const text = await stored(page);
-      if (!retried.length || !retried.every((l) => l.includes('"ok":true'))) {
-        problems.push('the next save with room was traced as ' + (retried.join(' ') || 'nothing'));
-      }
       if (bitsIn(text) !== 3 || entry(text, 'chack_lock_level') !== 2) {
         problems.push('after the next save storage holds options ' + bitsIn(text) + ', level ' +
           entry(text, 'chack_lock_level'));
@@ -239,9 +357,10 @@ const checks = {
       try {
         await played.goto(plain(url));
         // No settings stored yet: the save needs room that is not there.
-        await played.evaluate((k) => localStorage.removeItem(k), KEY);
-        await played.evaluate(fillStorage);
+        await played.evaluate(() => window.tovimoStorage.clear());
+        await played.evaluateOnNewDocument(() => (window.tovimoFull = true));
         await playedPage(played, url);
+        await settled(played);
         played.consoleLines = [];
         await setOptions(played, 4);
         const seen = played.consoleLines.filter((l) => l.includes('cannot write'));
@@ -251,14 +370,12 @@ const checks = {
           return e && !e.hidden ? e.textContent : '';
         });
         if (!/could not save/.test(note)) problems.push('the page\'s corner said "' + note + '"');
-        await played.evaluate(clearFiller);
       } finally {
         await played.close();
       }
       return [problems.length === 0, problems.length ? problems.join('; ') :
-        'full origin (' + filled + ' characters of filler): options read, the save that did not fit ' +
-        'traced ok false and save_failed with one line "' + (said[0] || '') + '", the next save with room ' +
-        'stored it and was told as saved_again, ' +
+        'full origin: options read, the save that did not fit told as save_failed with one line "' +
+        (said[0] || '') + '", the next save with room stored it and was told as saved_again, ' +
         'a played page\'s console got the line and its corner said so'];
     } finally {
       await page.close();
@@ -267,29 +384,107 @@ const checks = {
 
   async dots(browser, url) {
     const page = await newPage(browser);
+    const lines = [];
+    let ok = true;
     try {
-      await page.goto(plain(url));
-      await page.evaluate((k) => {
-        localStorage.clear();
-        localStorage.setItem(k, '<settings><int key="family_colour_marks" value="1"/>' +
-          '<int key="family_letter_slots" value="0"/><int key="family_read_aloud" value="0"/></settings>');
-        localStorage.setItem('tovimo-kids/.', 'dot');
-        localStorage.setItem('tovimo-kids/..', 'dot dot');
-      }, KEY);
-      await playedPage(page, url);
-      const blocked = await page.evaluate(() => window.tovimoStorageBlocked || null);
-      const read = await options(page);
-      await setOptions(page, 6);
-      const saved = bitsIn(await stored(page));
-      const left = await page.evaluate(() => [localStorage.getItem('tovimo-kids/.'),
-        localStorage.getItem('tovimo-kids/..')]);
-      const ok = !blocked && read === 4 && saved === 6 && left[0] === 'dot' && left[1] === 'dot dot';
-      return [ok, (blocked ? 'storage taken as blocked (' + blocked + ')' : 'storage in use') +
-        ', options read as ' + read + ' (4 stored), saved as ' + saved + ' (6 set), the two keys ' +
-        (left[0] === 'dot' && left[1] === 'dot dot' ? 'left alone' : 'changed')];
+      for (const where of WHERE) {
+        await page.goto(plain(url));
+        await plant(page, where, {[KEY]: '<settings><int key="family_colour_marks" value="1"/>' +
+          '<int key="family_letter_slots" value="0"/><int key="family_read_aloud" value="0"/></settings>',
+        'tovimo-kids/.': 'dot', 'tovimo-kids/..': 'dot dot'});
+        await playedPage(page, url);
+        const blocked = await page.evaluate(() => window.tovimoStorageBlocked || null);
+        const read = await options(page);
+        await setOptions(page, 6);
+        const saved = bitsIn(await stored(page));
+        const left = [await stored(page, 'tovimo-kids/.'), await stored(page, 'tovimo-kids/..')];
+        const alone = left[0] === 'dot' && left[1] === 'dot dot';
+        if (blocked || read !== 4 || saved !== 6 || !alone) ok = false;
+        lines.push('in ' + where + ': ' + (blocked ? 'storage taken as blocked (' + blocked + ')' : 'storage in use') +
+          ', options read as ' + read + ' (4 stored), saved as ' + saved + ' (6 set), the two keys ' +
+          (alone ? 'left alone' : 'changed'));
+      }
+      return [ok, lines.join(' | ')];
     } finally {
       await page.close();
     }
+  },
+
+  // Two tabs each switch an option of their own, 0, 1, 5 and 10 ms apart,
+  // and with the second tab's thread busy for 50 ms before its switch:
+  // once both saves are done, storage holds both switches.
+  async tabs(browser, url) {
+    const a = await newPage(browser);
+    const b = await newPage(browser);
+    const lines = [];
+    let lost = 0;
+    try {
+      await a.goto(plain(url));
+      await a.evaluate(() => window.tovimoStorage.clear());
+      await Promise.all([playedPage(a, url), playedPage(b, url)]);
+      const ROUNDS = 20;
+      for (const [gap, busy] of [[0, 0], [1, 0], [5, 0], [10, 0], [0, 50], [10, 50]]) {
+        let lostHere = 0;
+        for (let round = 0; round < ROUNDS; ++round) {
+          // A flips read aloud, B colour marks, each from what it has in force.
+          const mine = await a.evaluate(() => window.Module._tovimo_web_family_options());
+          const theirs = await b.evaluate(() => window.Module._tovimo_web_family_options());
+          const wantA = !(mine & 1);
+          const wantB = !(theirs & 4);
+          const first = a.evaluate(() => {
+            const o = window.Module._tovimo_web_family_options();
+            window.Module._tovimo_web_set_family_options(o ^ 1);
+          });
+          if (gap) await new Promise((resolve) => setTimeout(resolve, gap));
+          const second = b.evaluate((ms) => {
+            const until = performance.now() + ms;
+            while (performance.now() < until) {
+              // the tab's thread is held
+            }
+            const o = window.Module._tovimo_web_family_options();
+            window.Module._tovimo_web_set_family_options(o ^ 4);
+          }, busy);
+          await Promise.all([first, second]);
+          await Promise.all([settled(a), settled(b)]);
+          const text = await stored(a);
+          if (entry(text, 'family_read_aloud') !== (wantA ? 1 : 0) ||
+              entry(text, 'family_colour_marks') !== (wantB ? 1 : 0)) ++lostHere;
+        }
+        lost += lostHere;
+        lines.push(gap + ' ms' + (busy ? ' (B busy ' + busy + ' ms)' : '') + ': ' + lostHere + ' of ' +
+          ROUNDS + ' lost');
+      }
+      return [lost === 0, lines.join(', ')];
+    } finally {
+      await a.close();
+      await b.close();
+    }
+  },
+
+  // Site data cleared while the page is open (the browser closes the
+  // store's connection): the next save opens it again and stores.
+  async cleared(browser, url) {
+    const page = await newPage(browser);
+    try {
+      await page.goto(plain(url));
+      await page.evaluate(() => window.tovimoStorage.clear());
+      await playedPage(page, url);
+      await setOptions(page, 4);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Storage.clearDataForOrigin', {origin: new URL(url).origin, storageTypes: 'all'});
+      await cdp.detach();
+      await setOptions(page, 6);
+      const failed = await page.evaluate(() => window.tovimoSaveFailed || null);
+      const saved = bitsIn(await stored(page));
+      return [saved === 6 && !failed, 'after the clearing the save ' +
+        (failed ? 'failed: ' + failed : 'was made') + ', storage holds options ' + saved + ' (6 set)'];
+    } finally {
+      await page.close();
+    }
+  },
+
+  async kill(_browser, url) {
+    return killedBrowser(url);
   },
 
   async private(browser, url) {
@@ -325,6 +520,54 @@ const checks = {
     return serviceWorker(browser);
   },
 };
+
+// --- a browser killed after a save ------------------------------------------
+// Ten rounds on one profile: a Chromium of its own starts, reads the options
+// the last round saved, saves others, and 1 s after the save is killed with
+// its process group (SIGKILL: no shut-down of any kind).
+async function killedBrowser(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovimo-kill-'));
+  const ROUNDS = 10;
+  // Colour marks alone, then letter slots alone, in turn: never the defaults.
+  const wanted = (round) => (round % 2 ? 2 : 4);
+  let kept = 0;
+  const found = [];
+  try {
+    for (let round = 0; round <= ROUNDS; ++round) {
+      const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: 'new',
+        userDataDir: profile, args: FLAGS});
+      const proc = browser.process();
+      const gone = new Promise((resolve) => proc.once('exit', resolve));
+      try {
+        const page = await newPage(browser);
+        if (round === 0) {
+          await page.goto(plain(url));
+          await page.evaluate(() => window.tovimoStorage.clear());
+        }
+        await playedPage(page, url);
+        if (round > 0) {
+          const bits = await options(page);
+          if (bits === wanted(round - 1)) ++kept;
+          else found.push('round ' + round + ': read ' + bits + ', saved ' + wanted(round - 1));
+        }
+        if (round === ROUNDS) break;
+        await setOptions(page, wanted(round));
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+      } finally {
+        try {
+          process.kill(-proc.pid, 'SIGKILL');
+        } catch (e) {
+          proc.kill('SIGKILL');
+        }
+        await gone;
+      }
+    }
+  } finally {
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  return [kept === ROUNDS, 'kept after SIGKILL 1 s after the save: ' + kept + ' of ' + ROUNDS +
+    (found.length ? ' (' + found.join('; ') + ')' : '')];
+}
 
 // --- the service worker ------------------------------------------------------
 // Three builds served in turn from one folder name: A (the built site), B

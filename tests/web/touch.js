@@ -11,12 +11,21 @@
 //            log line in the trace) must lie on that key and on no other
 //            key before it. Once per shape and ratio a key is also pressed
 //            for real after its half-second lock: its own sound must play.
+//   answers  the same for every answer of the picture quiz, the number-word
+//            quiz, the counting quiz and the colour quiz; the answer pressed
+//            for real must be judged ("Correct" or "Try again").
+// The page is a phone's or a tablet's (a coarse pointer), so the game lays
+// its activities out with large targets; where each key and answer is
+// drawn comes from a dump of the running scene (Module._engine_web_dump),
+// taken at every shape.
 //   sharp    the canvas draws at device pixels: its buffer is its CSS size
 //            times the ratio.
 //   turn     the turn-the-phone picture held upright, not sideways
-//   cards    the grown-up cards by finger: the gate's digits and OK, the
-//            "would open" card's OK, "Not now", the parents' corner's Done;
-//            a press that slides off OK presses nothing.
+//   cards    the grown-up cards (the family layer, drawn on the canvas) by
+//            finger at the design rects of their buttons: the gate's digits,
+//            Erase and OK, the "would open" card's OK, "Not now", the
+//            parents' corner's Done; a press that slides off OK presses
+//            nothing.
 //   back     the browser's Back in an activity leads to the levels, on the
 //            main screen it asks to leave ("Stay" by finger), and the page
 //            is never left.
@@ -31,6 +40,7 @@ const path = require('path');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const cards = require(path.join(__dirname, 'cards.js'));
 const CHROMIUM = process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium';
 const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
@@ -48,25 +58,25 @@ for (let i = 0; i < argv.length; ++i) {
 
 const SHAPES = [[1024, 768], [1280, 800], [1180, 820], [844, 390], [390, 844]];
 const RATIOS = [1, 2, 3];
-// The keys' boxes in the design (x, y of the bottom left corner, w, h), from
-// the activities' dumps: A..Z, and 1..20.
-const LETTER_KEYS = [[207.18, 275.2], [313.18, 273.2], [417.18, 273.2], [521.17, 274.2],
-  [630.17, 273.2], [732.17, 275.2], [151.18, 224.2], [258.18, 221.2], [362.18, 221.2],
-  [466.18, 222.2], [571.17, 223.2], [683.17, 224.2], [790.17, 227.2], [138.18, 176.2],
-  [246.18, 173.2], [359.18, 171.2], [466.18, 169.2], [577.17, 170.2], [692.17, 171.2],
-  [800.17, 173.2], [194.18, 127.2], [315.18, 123.2], [431.18, 121.2], [537.17, 121.2],
-  [654.17, 123.2], [769.17, 124.2]].map(([x, y]) => [x, y, 101.65, 45.6]);
-const NUMBER_KEYS = [[207.18, 274.25], [313.18, 272.25], [417.18, 272.25], [521.18, 273.25],
-  [630.18, 272.25], [732.18, 274.25], [151.18, 223.25], [258.18, 220.25], [362.18, 220.25],
-  [466.18, 221.25], [571.18, 222.25], [683.18, 223.25], [790.18, 226.25], [138.18, 166.25],
-  [246.18, 166.25], [359.18, 166.25], [466.18, 166.25], [577.18, 166.25], [692.18, 166.25],
-  [800.18, 166.25]].map(([x, y]) => [x, y, 101.65, 47.5]);
+// The images of the keys and answers of each activity, at rest and pressed
+// (key n shows `image`(n)).
+const LETTER_KEYS = {count: 26, image: (n) => ['AtoZ_up_Bnt_btu_' + n, 'AtoZ_Down_btu_' + n]};
+const NUMBER_KEYS = {count: 20, image: (n) => ['main_number_B_' + n, 'ing_number_down_' + n]};
+const PICTURE_ANSWERS = {count: 4, image: (n) => ['Used_button_' + n, 'Used_button_' + n + '_1']};
+const BIG_NUMBER_KEYS = {count: 10,
+  image: (n) => ['big_main_number_' + n, 'big_main_number__down_' + n]};
+const PAINTS = {count: 10, image: (n) => ['color_Btn_' + n, 'color_Btn_Down_' + n]};
+// The large targets' least side, in design points.
+const LARGE = 112;
+const JUDGED = (file) => file === 'Correct.mp3' || file === 'TryAgain.mp3';
 const PLAY = [400, 250];
 const LEVEL = [530, 384];
 const NEXT = [964, 385];
 const RATE = [391, 293];
 const GEAR = [80, 700];
-const MENU_ENTRY = [80, 600];
+// The panel's menu entry: 100 points below the gear, 120 with large
+// targets; this point is on it either way.
+const MENU_ENTRY = [80, 595];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function main() {
@@ -113,10 +123,30 @@ async function main() {
       });
     });
     const scene = (name, ms = 20000) => next((e) => e.ev === 'scene' && e.scene === name, ms);
-    const isLanding = (e) => e.ev === 'log' && /^Vec2\(/.test(e.text || '');
+    // Where an activity says a touch ended: "Vec2(x,y)" (the colour quiz
+    // inside a longer line) or, in the picture quiz, "X=x y=y".
+    const LANDING = /Vec2\(\s*(-?[\d.]+),\s*(-?[\d.]+)\)|^X=\s*(-?[\d.]+) y=\s*(-?[\d.]+)$/;
+    const isLanding = (e) => e.ev === 'log' && LANDING.test(e.text || '');
     const landingOf = (e) => {
-      const m = /^Vec2\(\s*(-?[\d.]+),\s*(-?[\d.]+)\)/.exec(e.text);
-      return m ? [Number(m[1]), Number(m[2])] : null;
+      const m = LANDING.exec(e.text);
+      if (!m) return null;
+      return m[1] !== undefined ? [Number(m[1]), Number(m[2])] : [Number(m[3]), Number(m[4])];
+    };
+    // The boxes ([x, y, w, h] in the design) of keys 1 .. `count` in the
+    // running scene, from a dump of it.
+    const boxesOf = async ({image, count}) => {
+      const dumped = next((e) => e.ev === 'dump', 5000);
+      await page.evaluate(() => window.Module._engine_web_dump());
+      const dump = await dumped;
+      if (!dump) throw new Error('no dump for ' + image(1)[0]);
+      const boxes = [];
+      for (let n = 1; n <= count; ++n) {
+        const names = image(n).map((i) => i + '.png');
+        const node = dump.nodes.find((d) => names.includes(d.image));
+        if (!node) throw new Error('no ' + names[0] + ' in ' + dump.scene);
+        boxes.push(node.box);
+      }
+      return boxes;
     };
 
     let metrics = {w: 1024, h: 768, ratio: 1};
@@ -185,38 +215,40 @@ async function main() {
       const [cx, cy] = drawnAt(x, y);
       await touchAt(cx, cy);
     };
-    // A finger on the middle of the card button named `text`.
-    const cardButton = (text) => page.evaluate((t) => {
-      const b = [...document.querySelectorAll('#cards .card button')].find((e) => e.textContent === t);
-      if (!b) return null;
-      const r = b.getBoundingClientRect();
-      const whole = r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
-      return [r.x + r.width / 2, r.y + r.height / 2, r.width, whole, r.height];
-    }, text);
-    // Every grown-up button is wholly on the screen and at least 40 CSS
-    // pixels tall (7 mm on a 6.1-inch phone held sideways).
-    const tapButton = async (text, slideTo = null) => {
-      const at = await cardButton(text);
-      if (!at) throw new Error('no card button "' + text + '"');
-      if (!at[3]) throw new Error('card button "' + text + '" is not wholly on the screen');
-      if (at[4] < 40) throw new Error('card button "' + text + '" is ' + at[4].toFixed(0) + ' px tall');
-      await touchAt(at[0], at[1], slideTo ? [at[0] + at[2] * 2, at[1] + 150] : null);
-      await sleep(50);
+    // A card button's box in CSS pixels, and whether it is wholly on the
+    // screen (the family layer says where it draws it, in the design).
+    const cardButton = async (name) => {
+      const box = await cards.buttonBox(page, name);
+      if (!box) return null;
+      const [l, t, w, h] = box;
+      const whole = l >= 0 && t >= 0 && l + w <= metrics.w && t + h <= metrics.h;
+      return [l + w / 2, t + h / 2, w, whole, h];
     };
-    const cardKind = () => page.evaluate(() => {
-      const c = document.querySelector('#cards.shown .card');
-      return c ? c.dataset.kind : 'none';
-    });
-    const gateAnswer = () => page.evaluate(() => {
-      const q = document.querySelector('.card .question').textContent;
-      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
-      const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
-      return words.reduce((sum, w) => sum + value(w), 0);
-    });
+    // Every grown-up button is wholly on the screen and at least 40 CSS
+    // pixels tall (7 mm on a 6.1-inch phone held sideways); a finger taps
+    // its middle.
+    const tapButton = async (name, slideTo = null) => {
+      const at = await cardButton(name);
+      if (!at) throw new Error('no card button "' + name + '"');
+      if (!at[3]) throw new Error('card button "' + name + '" is not wholly on the screen');
+      if (at[4] < 40) throw new Error('card button "' + name + '" is ' + at[4].toFixed(0) + ' px tall');
+      await touchAt(at[0], at[1], slideTo ? [at[0] + at[2] * 2, at[1] + 150] : null);
+      await cards.frames(page);
+    };
+    const cardKind = async () => (await cards.state(page)).card;
+    const gateAnswer = async () => cards.gateAnswer(await cards.state(page));
+    const openCorner = async () => {
+      await page.evaluate(() => window.Module._tovimo_web_family_open_corner());
+      await cards.frames(page);
+    };
     const inBox = ([x, y], [bx, by, bw, bh]) => x >= bx && x <= bx + bw && y >= by && y <= by + bh;
 
-    // Every key of `keys` at every shape and ratio; `sound(i)` is key i's.
-    const allKeys = async (name, keys, sound) => {
+    // Every key of `targets` at every shape and ratio; `sounds(i, file)`
+    // says whether `file` is what pressing key i plays. A key is pressed for
+    // real at every shape and ratio, or with `{perShape: true}` once per
+    // shape (at ratio 1: the quizzes, whose locks are longer), `pause` ms
+    // after the taps (past the activity's lock).
+    const allKeys = async (name, targets, sounds, {perShape = false, pause = 600} = {}) => {
       const problems = [];
       let taps = 0;
       let pressed = 0;
@@ -224,6 +256,15 @@ async function main() {
       for (const [w, h] of SHAPES) {
         for (const ratio of RATIOS) {
           await setShape(w, h, ratio);
+          const keys = await boxesOf(targets);
+          // A page with a finger for a pointer counts as a phone or tablet
+          // screen, where the game draws every target 112 points or more.
+          for (const [i, [, , bw, bh]] of keys.entries()) {
+            if (Math.min(bw, bh) < LARGE - 0.5) {
+              problems.push(w + 'x' + h + '@' + ratio + ' key ' + (i + 1) + ' is ' +
+                Math.min(bw, bh).toFixed(1) + ' points, not large');
+            }
+          }
           // The taps go in one after another as fast as a frame takes them
           // (the game takes one touch at a time, in order); each logs where
           // it ended.
@@ -245,6 +286,7 @@ async function main() {
           for (let i = 0; i < keys.length; ++i) {
             const at = ended[i] || null;
             taps++;
+            // Keys never overlap, so the first box holding it is the key's.
             const hit = at ? keys.findIndex((k) => inBox(at, k)) : -1;
             if (hit !== i) {
               problems.push(w + 'x' + h + '@' + ratio + ' key ' + (i + 1) + ' landed at ' +
@@ -255,18 +297,18 @@ async function main() {
           // (the taps above, quicker than it, pressed a few). The lock runs
           // on the game's clock, which on a busy machine falls behind the
           // wall clock: a tap that met the lock is tried again, a few times.
-          const k = (caseNo * 7) % keys.length;
+          const k = (caseNo++ * 7) % keys.length;
+          if (perShape && ratio !== RATIOS[0]) continue;
           const [bx, by, bw, bh] = keys[k];
           let sounded = false;
           for (let attempt = 0; attempt < 4 && !sounded; ++attempt) {
-            await sleep(600);
-            const heard = next((e) => e.ev === 'sfx' && e.file === sound(k), 3000);
+            await sleep(pause);
+            const heard = next((e) => e.ev === 'sfx' && sounds(k, e.file), 3000);
             await tap(bx + bw / 2, by + bh / 2);
             sounded = await heard;
           }
           if (sounded) pressed++;
           else problems.push(w + 'x' + h + '@' + ratio + ' key ' + (k + 1) + ' did not sound');
-          caseNo++;
         }
       }
       report(name, problems.length === 0, taps + ' taps at ' + SHAPES.length * RATIOS.length +
@@ -295,7 +337,7 @@ async function main() {
     await press(...LEVEL);
     if (!(await activity)) throw new Error('level 1 did not open');
     await sleep(1200);
-    await allKeys('letters', LETTER_KEYS, (i) => 'Latter_name_' + (i + 1) + '.mp3');
+    await allKeys('letters', LETTER_KEYS, (i, file) => file === 'Latter_name_' + (i + 1) + '.mp3');
 
     // --- sharp: the canvas at device pixels (the shape left by the keys) ---
     const buffer = await page.evaluate(() => {
@@ -341,11 +383,11 @@ async function main() {
     // A press that slides off OK presses nothing, with the right answer typed.
     if ((await cardKind()) === 'gate') {
       for (const d of String(await gateAnswer())) await tapButton(d);
-      await tapButton('OK', true);
+      await tapButton('ok', true);
       if ((await cardKind()) !== 'gate') cardProblems.push('a finger that slid off OK passed the gate');
-      await tapButton('OK');
+      await tapButton('ok');
       if ((await cardKind()) !== 'page') cardProblems.push('the right answer and OK by finger did not pass');
-      await tapButton('OK');
+      await tapButton('page_ok');
       if ((await cardKind()) !== 'none') cardProblems.push('the "would open" card\'s OK did nothing');
     }
     await sleep(1500);
@@ -375,38 +417,69 @@ async function main() {
         trace.filter((e) => e.ev === 'scene').map((e) => e.scene).join(' ') + ')');
     }
     await sleep(1200);
-    await allKeys('numbers', NUMBER_KEYS, (i) => 'Number_name_' + (i + 1) + '.mp3');
+    await allKeys('numbers', NUMBER_KEYS, (i, file) => file === 'Number_name_' + (i + 1) + '.mp3');
+
+    // --- the answers of the four quizzes: levels 3, 5, 6 and 7, each from a
+    // new level screen (at level 1) by the next arrow ---
+    // Each with how long its lock may still hold after a right answer
+    // among the taps (the counting quiz's new question locks for 1 s, the
+    // colour quiz for 2.5 s).
+    const quizzes = [[3, 'Phase_3', PICTURE_ANSWERS, 'pictures', 600],
+      [5, 'Phase_5', BIG_NUMBER_KEYS, 'numwords', 300], [6, 'Phase_6', BIG_NUMBER_KEYS, 'counting', 1200],
+      [7, 'Phase_8', PAINTS, 'colours', 2600]];
+    for (const [level, layer, targets, name, pause] of quizzes) {
+      // The gear and the menu entry, again if a new question (the counting
+      // quiz's, a new scene) came in between and shut the panel.
+      let back = false;
+      for (let attempt = 0; attempt < 3 && !back; ++attempt) {
+        const levelScreen = scene('Level_screen', 3000);
+        await press(...GEAR);
+        await sleep(1200);
+        await press(...MENU_ENTRY);
+        back = await levelScreen;
+      }
+      if (!back) throw new Error('the gear and menu entry did not lead to the levels');
+      await sleep(1500);
+      await setShape(1024, 768, 1);
+      for (let i = 1; i < level; ++i) {
+        await pressLevels(...NEXT);
+        await sleep(1000);
+      }
+      activity = scene(layer);
+      await press(...LEVEL);
+      if (!(await activity)) throw new Error('level ' + level + ' did not open');
+      await sleep(1200);
+      await allKeys(name, targets, (i, file) => JUDGED(file), {perShape: true, pause});
+    }
 
     // --- the parents' corner's gate: "Not now", then Done, by finger, in
     // portrait at ratio 3 ---
     await setShape(390, 844, 3);
-    await page.evaluate(() => window.Module.host.openParentsCorner());
-    await sleep(100);
-    await tapButton('Not now');
+    await openCorner();
+    await tapButton('not_now');
     if ((await cardKind()) !== 'none') cardProblems.push('"Not now" by finger did nothing');
-    await page.evaluate(() => window.Module.host.openParentsCorner());
-    await sleep(100);
+    await openCorner();
     for (const d of String(await gateAnswer())) await tapButton(d);
-    await tapButton('OK');
+    await tapButton('ok');
     if ((await cardKind()) !== 'parents_corner') cardProblems.push('the corner\'s gate did not pass by finger');
-    await tapButton('Done');
+    await tapButton('done');
     if ((await cardKind()) !== 'none') cardProblems.push('Done by finger did nothing');
     // ...and on a phone held sideways, where the cards are shortest: every
     // button wholly on the screen (tapButton says so when one is not).
     await setShape(844, 390, 2);
     try {
-      await page.evaluate(() => window.Module.host.openParentsCorner());
-      await sleep(100);
+      await openCorner();
       for (const d of String(await gateAnswer())) await tapButton(d);
-      await tapButton('Clear');
+      await tapButton('erase');
       for (const d of String(await gateAnswer())) await tapButton(d);
-      await tapButton('OK');
+      await tapButton('ok');
       if ((await cardKind()) !== 'parents_corner') cardProblems.push('the gate did not pass at 844x390');
-      await tapButton('Done');
+      await tapButton('done');
       if ((await cardKind()) !== 'none') cardProblems.push('Done did nothing at 844x390');
     } catch (e) {
       cardProblems.push('at 844x390: ' + e.message);
-      await page.evaluate(() => window.Module.host.closeCard && window.Module.host.closeCard());
+      // The back key closes whatever card is left.
+      for (let i = 0; i < 3; ++i) await page.evaluate(() => window.Module._engine_web_back_key());
     }
     const cardEvents = trace.filter((e) => e.ev === 'card' && e.op === 'close').map((e) => e.how);
     report('cards', cardProblems.length === 0, (cardProblems.length ? cardProblems.join('; ') + '; ' : '') +
@@ -437,10 +510,11 @@ async function main() {
     if (!(await asked)) backProblems.push('Back on the main screen did not ask to leave');
     else {
       await sleep(100);
-      await tapButton('Stay');
+      await tapButton('stay');
       if ((await cardKind()) !== 'none') backProblems.push('"Stay" by finger did nothing');
     }
-    const still = await page.evaluate(() => !!(window.Module && window.Module.host)).catch(() => false);
+    const still = await page.evaluate(() => !!(window.Module && window.Module._engine_web_back_key))
+      .catch(() => false);
     if (page.url() !== startUrl || !still) backProblems.push('the page was left');
     report('back', backProblems.length === 0, backProblems.length ? backProblems.join('; ') :
       'Back led to the levels, to the main screen and to the exit dialog; the page stayed');

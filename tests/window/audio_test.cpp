@@ -69,7 +69,7 @@ TEST_F(Mixer, EffectVolumeIsGainTimesEffectsVolumeAndFollowsIt) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
     audio.setEffectsVolume(0.5f);
-    const unsigned id = play(audio, engine::assetPath("tone.wav"), true, 1.0f, -1.0f, 0.5f);
+    const unsigned id = play(audio, "tone.wav", true, 1.0f, -1.0f, 0.5f);
     const int ch = audio.channelOf(id);
     ASSERT_GE(ch, 0);
     EXPECT_EQ(audio.channelMixerVolume(ch), 32);
@@ -83,8 +83,8 @@ TEST_F(Mixer, EffectVolumeIsGainTimesEffectsVolumeAndFollowsIt) {
 TEST_F(Mixer, PauseAndResumeAllEffects) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
-    const int a = audio.channelOf(play(audio, engine::assetPath("tone.wav"), true, 1, 0, 1));
-    const int b = audio.channelOf(play(audio, engine::assetPath("tone.wav"), true, 1, 0.5f, 1));
+    const int a = audio.channelOf(play(audio, "tone.wav", true, 1, 0, 1));
+    const int b = audio.channelOf(play(audio, "tone.wav", true, 1, 0.5f, 1));
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_NE(a, b);
@@ -99,7 +99,7 @@ TEST_F(Mixer, MusicLoopsPausesResumesAndStops) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
     audio.setMusicVolume(0.5f);
-    audio.playMusic(engine::assetPath("Baby_care.mp3"), true);
+    audio.playMusic("Baby_care.mp3", true);
     ASSERT_TRUE(audio.musicPlaying()) << "the bundled MP3 music decodes";
     EXPECT_EQ(audio.musicMixerVolume(), 64);
     audio.pauseMusic();
@@ -117,7 +117,7 @@ TEST_F(Mixer, Mp3EffectsDecode) {
     engine::setAssetFolder(bundledAssets());
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
-    EXPECT_GE(audio.channelOf(play(audio, engine::assetPath("Tap.mp3"), true, 1, 0, 1)), 0);
+    EXPECT_GE(audio.channelOf(play(audio, "Tap.mp3", true, 1, 0, 1)), 0);
 }
 
 TEST_F(Mixer, MissingSoundLogsOnceAndPlaysNothing) {
@@ -125,13 +125,11 @@ TEST_F(Mixer, MissingSoundLogsOnceAndPlaysNothing) {
     MixerAudio audio;
     ASSERT_TRUE(audio.isOpen());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(
-            audio.channelOf(play(audio, engine::assetPath("no_such_sound.mp3"), false, 1, 0, 1)),
-            -1);
+        EXPECT_EQ(audio.channelOf(play(audio, "no_such_sound.mp3", false, 1, 0, 1)), -1);
     }
-    audio.playMusic(engine::assetPath("no_such_music.mp3"), true);
+    audio.playMusic("no_such_music.mp3", true);
     EXPECT_FALSE(audio.musicPlaying());
-    EXPECT_EQ(logs.count(engine::assetPath("no_such_sound.mp3")), 1);
+    EXPECT_EQ(logs.count("no_such_sound.mp3"), 1);
 }
 
 TEST_F(Mixer, WithoutADeviceEverythingIsSilentAfterOneLogLine) {
@@ -140,11 +138,11 @@ TEST_F(Mixer, WithoutADeviceEverythingIsSilentAfterOneLogLine) {
     {
         MixerAudio audio;
         EXPECT_FALSE(audio.isOpen());
-        audio.playMusic(engine::assetPath("tone.wav"), true);
+        audio.playMusic("tone.wav", true);
         audio.setMusicVolume(0.3f);
         audio.pauseMusic();
         audio.resumeMusic();
-        const unsigned id = play(audio, engine::assetPath("tone.wav"), true, 1, 0, 1);
+        const unsigned id = play(audio, "tone.wav", true, 1, 0, 1);
         EXPECT_EQ(audio.channelOf(id), -1);
         audio.pauseAllEffects();
         audio.resumeAllEffects();

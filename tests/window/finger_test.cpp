@@ -21,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "engine/system/log.h"
 #include "engine/system/phone_log.h"
 #include "engine/trace/trace.h"
+#include "screens/family/family_layer.h"
 #include "tests/support/headless_run.h"
 #include "tests/window/window_support.h"
 
@@ -135,7 +137,7 @@ protected:
         window_->setFixedFrameTime(kFrame);
         platform_->attach(*window_, hooks_);
         engine::installPlatform(platform_.get());
-        ASSERT_TRUE(engine::runStartupHook(nullptr));
+        ASSERT_TRUE(engine::runStartupHook());
         ASSERT_TRUE(engine::startApplication());
     }
     void TearDown() override {
@@ -286,6 +288,58 @@ TEST_F(Fingers, EachTapPressesWhatIsDrawnUnderItAtEveryWindowShape) {
         ASSERT_TRUE(has(scenes(newEvents()), "Level_screen"))
             << "the panel's menu entry did not lead back to the levels";
     }
+}
+
+// The family layer's cards under a finger: each button of the exit dialog,
+// the gate's keypad, the parents' corner and the ad is pressed by a tap on
+// its centre at every window shape.
+TEST_F(Fingers, EachCardButtonIsPressedByAFingerAtEveryWindowShape) {
+    using tovimo::family::CardKind;
+    using tovimo::family::Control;
+    int leaves = 0;
+    tovimo::family::HostAbilities abilities;
+    abilities.leave = [&leaves] { ++leaves; };
+    tovimo::family::FamilyLayer cards(std::move(abilities));
+    cards.seedGate(tovimo::family::kScriptedGateSeed);
+    const auto press = [&](Control c) {
+        const std::optional<engine::Rect> box = cards.boxOf(c);
+        ASSERT_TRUE(box) << "no such button on the card";
+        tap({box->midX(), box->midY()});
+    };
+    const WindowShape shapes[] = {
+        {"4:3 800x600", 800, 600}, {"16:10 960x600", 960, 600}, {"20:9 844x390", 844, 390}};
+    for (const WindowShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        resize(shape);
+        cards.request("exit_dialog");
+        press(Control::Stay);
+        EXPECT_EQ(cards.card(), CardKind::None) << "Stay";
+
+        cards.request("parents_corner");
+        for (char c : std::to_string(cards.gateTask().answer()))
+            press(static_cast<Control>(static_cast<int>(Control::Digit0) + (c - '0')));
+        EXPECT_EQ(cards.gateEntry(), std::to_string(cards.gateTask().answer())) << "the keypad";
+        press(Control::Ok);
+        ASSERT_EQ(cards.card(), CardKind::Corner) << "OK";
+        newEvents();
+        press(Control::Switch0);
+        int switched = 0;
+        for (const json& ev : newEvents())
+            if (ev.value("ev", "") == "card" && ev.value("op", "") == "switch") ++switched;
+        EXPECT_EQ(switched, 1) << "the first switch";
+        press(Control::Done);
+        EXPECT_EQ(cards.card(), CardKind::None) << "Done";
+
+        cards.request("full_ad");
+        seconds(tovimo::family::kAdCloseDelay + 0.1);
+        press(Control::AdClose);
+        EXPECT_EQ(cards.card(), CardKind::None) << "the ad's close button";
+
+        cards.request("exit_dialog");
+        press(Control::Leave);
+        EXPECT_EQ(cards.card(), CardKind::None) << "Leave";
+    }
+    EXPECT_EQ(leaves, static_cast<int>(std::size(shapes)));
 }
 
 }  // namespace finger_test

@@ -1,4 +1,4 @@
-// The game in a real window under Xvfb, with the desktop host: past the loading
+// The game in a real window under Xvfb, with the family host: past the loading
 // screen, past the more-games gate, play, past the full-screen ad, and a look
 // at the level screen as the window shows it.
 #include <SDL_image.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "host/shell/desktop_host.h"
+#include "screens/family/family_layer.h"
 #include "tests/support/headless_run.h"
 #include "tests/window/window_support.h"
 
@@ -87,7 +87,6 @@ void PrintTo(const HostCase& c, std::ostream* os) {
 class WindowSmokeHost : public WindowSmoke, public ::testing::WithParamInterface<HostCase> {};
 
 TEST_P(WindowSmokeHost, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
-    using namespace tovimo::shell;
     const HostCase& c = GetParam();
     std::ostringstream script;
     script << "wait 12.2\n"  // loading (10 s) and fade; the more-games request raises no gate
@@ -96,7 +95,7 @@ TEST_P(WindowSmokeHost, PlayLeadsToTheLevelScreenDrawnWhereItBelongs) {
            << "wait 1.8\n"
            << "shot ad.png\n"  // the level screen's full ad, if this host shows ads
            << "wait 3.5\n";
-    if (c.ads) script << tapMiddle(layout::kAdClose) << "\n";
+    if (c.ads) script << tapMiddle(tovimo::family::kAdCloseBox) << "\n";
     script << "wait 2.5\n"
            << "shot level.png\n";
     ASSERT_EQ(runShell(work_, std::string("--host ") + c.host, script.str(), true), 0) << errors();

@@ -61,5 +61,12 @@ PROMPTS = [
     ("How many.mp3", "How many"),
     ("Do you See.mp3", "do you see?"),
     ("what color of the.mp3", "What color is the"),
-    ("Ask_A_Grown_Up.mp3", "Please ask a grown-up to help."),
+    # The comma gives the line a breath after "Please".
+    ("Ask_A_Grown_Up.mp3", "Please, ask a grown-up to help."),
 ]
+# Syllables of each prompt, for its pace (tools/voice-check counts them
+# again with the recogniser's dictionary).
+PROMPT_SYLLABLES = {
+    "Select The Right Image.mp3": 6, "How many.mp3": 3, "Do you See.mp3": 3,
+    "what color of the.mp3": 5, "Ask_A_Grown_Up.mp3": 7,
+}

@@ -3,7 +3,15 @@ over 400 ms blocks every 100 ms, an absolute gate at -70 LUFS and a relative
 one 10 LU below the absolutely gated loudness. sox applies the two K-weighting
 filters (their coefficients follow the sample rate), numpy does the rest.
 
-Used by the generator to bring every voice file to one loudness, and by
+And the active speech level, in the manner of ITU-T P.56 on the same
+K-weighted samples: the mean square over the 50 ms blocks that are active,
+a block being active when it lies above the absolute gate and no more than
+SPEECH_MARGIN dB below the active level itself (found by iteration, as
+P.56 finds its threshold). Pauses and the quiet edges of a word do not
+count, so a short letter and a long phrase with a pause in it are measured
+alike; 400 ms blocks take silence in with a short sound and are not.
+
+Used by the generator to bring every voice file to one speech level, and by
 tools/voice-check to measure the spread across the decoded files.
 """
 
@@ -16,6 +24,8 @@ import numpy as np
 BLOCK, STEP = 0.4, 0.1  # seconds
 ABSOLUTE_GATE = -70.0
 RELATIVE_GATE = -10.0
+SPEECH_BLOCK = 0.05  # seconds
+SPEECH_MARGIN = 15.9  # dB, P.56's margin between the active level and its threshold
 
 
 def k_filters(rate):
@@ -77,3 +87,52 @@ def loudness(path):
     """Integrated loudness (LUFS) of the mono WAV at path."""
     rate, y = k_weighted(path)
     return integrated(y, rate)
+
+
+def speech_level(y, rate):
+    """Active speech level (dB, K-weighted, see above) of K-weighted samples."""
+    n = round(SPEECH_BLOCK * rate)
+    count = len(y) // n
+    if count == 0:
+        return -math.inf
+    z = np.mean(y[:count * n].reshape(count, n) ** 2, axis=1)
+    with np.errstate(divide="ignore"):
+        db = -0.691 + 10 * np.log10(z)
+    active = z[db > ABSOLUTE_GATE]
+    if len(active) == 0:
+        return -math.inf
+    level = -0.691 + 10 * math.log10(np.mean(active))
+    for _ in range(20):
+        active = z[db > level - SPEECH_MARGIN]
+        new = -0.691 + 10 * math.log10(np.mean(active))
+        if abs(new - level) < 1e-3:
+            break
+        level = new
+    return level
+
+
+def momentary_max(y, rate):
+    """The loudest momentary loudness (LUFS, 400 ms blocks every 100 ms)."""
+    block, step = round(BLOCK * rate), round(STEP * rate)
+    if len(y) == 0:
+        return -math.inf
+    if len(y) <= block:
+        z = np.array([np.mean(y * y)])
+    else:
+        sq = np.concatenate(([0.0], np.cumsum(y * y)))
+        starts = np.arange(0, len(y) - block + 1, step)
+        z = (sq[starts + block] - sq[starts]) / block
+    return -0.691 + 10 * math.log10(max(float(np.max(z)), 1e-20))
+
+
+def measures(path):
+    """(integrated LUFS, active speech level dB, momentary max LUFS) of the
+    mono WAV at path."""
+    rate, y = k_weighted(path)
+    return integrated(y, rate), speech_level(y, rate), momentary_max(y, rate)
+
+
+def active_level(path):
+    """Active speech level (dB) of the mono WAV at path."""
+    rate, y = k_weighted(path)
+    return speech_level(y, rate)

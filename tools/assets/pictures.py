@@ -3,7 +3,7 @@ quiz, scenery, titles, backgrounds, level buttons and the rate-us popup."""
 
 import math
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 from .content import BLACK_PAINT, COLOURS, COLOUR_OBJECTS, RAINBOW, WHITE_PAINT, WORDS, WORD_ART
 from .draw import (
@@ -44,6 +44,19 @@ def key(size, colour, label=None, pressed=False, text_size=None, face_art=None):
         p.text((cx, cy + ts * 0.05), label, ts, (0, 0, 0, 60), ts * 0.09, (0, 0, 0, 60))
         p.text((cx, cy), label, ts, "#FFFFFF", ts * 0.09, darker(colour, 0.55))
     return p.result()
+
+
+def hint_glow():
+    """A soft golden halo in the shape of a letter key: spelling help lays it
+    behind the key of the letter to find next."""
+    w, h = LETTER_KEY
+    pad = 16
+    im = Image.new("RGBA", (w + 2 * pad, h + 2 * pad), (255, 210, 60, 0))
+    mask = Image.new("L", im.size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle((pad - 4, pad - 4, w + pad + 4, h + pad + 4),
+                                           radius=min(w, h) * 0.3, fill=235)
+    im.putalpha(mask.filter(ImageFilter.GaussianBlur(7)))
+    return im
 
 
 def colour_key(colour, pressed):
@@ -1081,6 +1094,7 @@ def make_images(out):
         ch = chr(ord("A") + i)
         out.png("AtoZ_up_Bnt_btu_%d.png" % (i + 1), key(LETTER_KEY, c, ch, text_size=40))
         out.png("AtoZ_Down_btu_%d.png" % (i + 1), key(LETTER_KEY, c, ch, True, text_size=40))
+    out.png("Spell_hint_glow.png", hint_glow())
 
     print("word pictures", flush=True)
     for i, word in enumerate(WORDS):

@@ -2,8 +2,8 @@
 // The browser's screenshots in docs/screenshots/web-*.png, taken in Chromium
 // from the built page as a person plays it (the family host, 1024 x 768):
 // the loading screen with its progress bar, the main screen, the parental
-// gate over the rate-us popup, the "would open" card and the parents'
-// corner. Usage: tools/web/screenshots.js [--site DIR] [--out DIR]
+// gate over the rate-us popup, the "would open" card, the parents' corner
+// and the gate on a phone held sideways. Usage: tools/web/screenshots.js [--site DIR] [--out DIR]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -12,6 +12,7 @@ const path = require('path');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const cards = require(path.join(repo, 'tests', 'web', 'cards.js'));
 let site = path.join(repo, 'build-web', 'site');
 let out = path.join(repo, 'docs', 'screenshots');
 const argv = process.argv.slice(2);
@@ -46,17 +47,22 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
       await page.screenshot({path: path.join(out, 'web-' + name + '.png')});
       console.log('web-' + name + '.png');
     };
-    // Answers the gate up now as a grown-up would: reads its sum, in the
-    // host's own number words, and taps the digits and OK.
-    const answerGate = () => page.evaluate(() => {
-      const q = document.querySelector('.card .question').textContent;
-      const words = q.replace(/^What is /, '').replace(/\?$/, '').split(' plus ');
-      const value = (w) => [...Array(100).keys()].find((n) => window.TovimoHost.numberWords(n) === w);
-      const sum = words.reduce((total, w) => total + value(w), 0);
-      const key = (t) => [...document.querySelectorAll('.card button')].find((b) => b.textContent === t);
-      for (const d of String(sum)) key(d).click();
-      key('OK').click();
-    });
+    // The family layer's cards are drawn on the canvas: a click on the
+    // middle of a button where it is drawn, and waits for the card `kind`.
+    const press = async (name) => {
+      const [l, t, w, h] = await cards.buttonBox(page, name);
+      await page.mouse.click(l + w / 2, t + h / 2);
+      await cards.frames(page);
+    };
+    const card = (kind) => page.waitForFunction((k) =>
+      JSON.parse(window.Module.ccall('tovimo_web_family_state', 'string', [], [])).card === k,
+    {timeout: 10000}, kind);
+    // Answers the gate up now as a grown-up would: reads its task in words
+    // and taps the digits and OK.
+    const answerGate = async () => {
+      for (const d of String(cards.gateAnswer(await cards.state(page)))) await press(d);
+      await press('ok');
+    };
     await page.goto(url + 'index.html?nosw');
     await page.waitForFunction(() => window.tovimoFirstFrame, {timeout: 60000});
     await sleep(1.5);
@@ -71,21 +77,30 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
     await tap(530, 384);
     await sleep(0.8);
     await tap(391, 293);
-    await page.waitForSelector('#cards.shown .card[data-kind="gate"]', {timeout: 10000});
+    await card('gate');
     await sleep(0.3);
     await shot('gate');
     // The grown-up's answer.
     await answerGate();
-    await page.waitForSelector('#cards.shown .card[data-kind="page"]', {timeout: 10000});
+    await card('page');
     await shot('would-open');
-    await page.click('.card button');
+    await press('page_ok');
     await sleep(0.5);
     // The parents' corner, as the settings panel's entry opens it.
-    await page.evaluate(() => window.Module.host.openParentsCorner());
-    await page.waitForSelector('#cards.shown .card[data-kind="gate"]', {timeout: 10000});
+    await page.evaluate(() => window.Module._tovimo_web_family_open_corner());
+    await card('gate');
     await answerGate();
-    await page.waitForSelector('#cards.shown .card[data-kind="parents_corner"]', {timeout: 10000});
+    await card('parents_corner');
+    await sleep(0.3);
     await shot('parents-corner');
+    await press('done');
+    // The gate on a phone held sideways (844 x 390 CSS px at ratio 2).
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 2});
+    await page.waitForFunction(() => document.getElementById('canvas').width === 1688, {timeout: 10000});
+    await page.evaluate(() => window.Module._tovimo_web_family_open_corner());
+    await card('gate');
+    await sleep(0.5);
+    await shot('gate-phone');
   } finally {
     await browser.close().catch(() => {});
     fs.rmSync(profile, {recursive: true, force: true});

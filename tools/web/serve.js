@@ -1,6 +1,9 @@
 // A static file server for the browser build, on 127.0.0.1 only. Files are
 // sent gzipped to a browser that accepts it (compressed once, kept while the
-// file is unchanged), as a web server in front of the game would.
+// file is unchanged), as a web server in front of the game would. Every file
+// carries a validator (a weak ETag from its size and modification time, and
+// Last-Modified), and a conditional request for an unchanged file gets a 304
+// with no body, so a revisit or a service worker's check downloads nothing.
 // Used by scripts/web-serve, tools/web/session.js (tools/web-run and the
 // browser tests), tools/web/screenshots.js and bench/web/first-frame.
 'use strict';
@@ -22,8 +25,31 @@ const TYPES = {
 };
 const COMPRESS = new Set(['.html', '.js', '.css', '.wasm', '.data', '.json', '.webmanifest', '.md']);
 
+// The validator of a file: weak, because the same file goes out gzipped or
+// not (RFC 9110: a weak tag may stand for either encoding).
+function etagOf(st) {
+  return 'W/"' + st.size.toString(16) + '-' + Math.floor(st.mtimeMs).toString(16) + '"';
+}
+
+// Whether a request's validators say the client already has this version of
+// the file. If-None-Match wins over If-Modified-Since (RFC 9110 13.2.2);
+// tags compare weakly, and Last-Modified has whole seconds.
+function notModified(req, st, etag) {
+  const tags = req.headers['if-none-match'];
+  if (tags !== undefined) {
+    if (tags.trim() === '*') return true;
+    const bare = (t) => t.trim().replace(/^W\//, '');
+    return tags.split(',').some((t) => bare(t) === bare(etag));
+  }
+  const since = req.headers['if-modified-since'];
+  if (since === undefined) return false;
+  const when = Date.parse(since);
+  return !Number.isNaN(when) && Math.floor(st.mtimeMs / 1000) * 1000 <= when;
+}
+
 // Starts serving `root` on 127.0.0.1:`port` (0: any free port). Resolves to
-// {server, url, stats}; stats.bytes counts the bytes sent on the wire.
+// {server, url, stats}; stats.bytes counts the bytes sent on the wire, and
+// stats.requests has {path, bytes, at, status} for every file answered.
 function serve(root, port, options = {}) {
   root = path.resolve(root);
   const gzipped = new Map();
@@ -48,12 +74,21 @@ function serve(root, port, options = {}) {
         return;
       }
       const ext = path.extname(file);
+      const etag = etagOf(st);
       const headers = {
         'Content-Type': TYPES[ext] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
         'Last-Modified': st.mtime.toUTCString(),
+        'ETag': etag,
       };
       if (options.headers) Object.assign(headers, options.headers(rel));
+      if ((req.method === 'GET' || req.method === 'HEAD') && notModified(req, st, etag)) {
+        delete headers['Content-Type'];
+        if (COMPRESS.has(ext)) headers['Vary'] = 'Accept-Encoding';
+        res.writeHead(304, headers).end();
+        stats.requests.push({path: rel, bytes: 0, at: Date.now(), status: 304});
+        return;
+      }
       let body;
       const wantsGzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
       if (COMPRESS.has(ext) && wantsGzip) {
@@ -73,7 +108,7 @@ function serve(root, port, options = {}) {
       }
       res.end(body);
       stats.bytes += body.length;
-      stats.requests.push({path: rel, bytes: body.length, at: Date.now()});
+      stats.requests.push({path: rel, bytes: body.length, at: Date.now(), status: 200});
     });
   });
   return new Promise((resolve, reject) => {

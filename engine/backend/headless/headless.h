@@ -14,6 +14,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/script/script.h"
+#include "engine/view/letterbox.h"
 #include "engine/view/view.h"
 
 namespace engine::headless {
@@ -27,6 +28,7 @@ struct Parts {
     std::unique_ptr<FrameShooter> shooter;  // null: shots report no renderer
     std::unique_ptr<TextMeasurer> text;     // null: text sizes are estimated
     Size viewSize = kDefaultDesignSize;     // the screen it pretends to have
+    ScreenSize screen{};                    // its physical size; unknown by default
     std::string settingsFolder;             // "": the store is left as it is
     Host* host = nullptr;                   // null: the host seam is left as it is
 };
@@ -55,6 +57,7 @@ public:
     TextMeasurer* textMeasurer() override { return parts_.text.get(); }
     std::unique_ptr<AudioBackend> openAudio() override { return nullptr; }
     Size viewSize() const override { return parts_.viewSize; }
+    Size screenMillimetres() const override { return parts_.screen.on(parts_.viewSize); }
     std::string settingsFolder() const override { return parts_.settingsFolder; }
     Host* host() override { return parts_.host; }
     bool shotWaitsForFrame() const override { return false; }

@@ -89,7 +89,7 @@ std::size_t decodeKeptImages(int threads) {
         }
     }
     if (work.empty()) return 0;
-    initImageAndText();  // the image decoders load once, before any thread uses them
+    initImageDecoders();  // the image decoders load once, before any thread uses them
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> decoded{0};
     // Each image is published as soon as it is decoded, so that it can be

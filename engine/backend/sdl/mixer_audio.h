@@ -8,7 +8,9 @@
 // -1 (left) .. 1 (right) through Mix_SetPanning. Pitch is not supported by the
 // mixer and is ignored (the game always plays at 1.0).
 //
-// Promises: without a sound device (Mix_OpenAudio fails) the backend stays
+// SDL2_mixer itself is opened by the first backend (engine/backend/sdl/sdl_extras.h).
+//
+// Promises: without a sound device (Mix_OpenAudio fails) or the mixer library the backend stays
 // silent after one log line, and every call is a cheap no-op. A file that
 // cannot be read logs one line per file and plays nothing. Never a crash.
 #pragma once
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/backend/sdl/sdl_extras.h"
 
 namespace engine::sdl {
 
@@ -60,8 +63,10 @@ private:
     Mix_Chunk* chunk(const std::string& file);
     void applyChannelVolume(int channel);
 
+    const MixerLibrary* mix_ = nullptr;  // SDL2_mixer, opened on first use
     bool open_ = false;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;  // what music_ streams from (freed with it)
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     std::map<std::string, Mix_Chunk*> chunks_;

@@ -477,6 +477,8 @@ void Renderer::buildFrame(const FrameInfo& frame, Step& step) {
     } else if (frame.scene) {
         collectDrawCommands(*frame.scene, step.first);
     }
+    step.overlay.clear();
+    if (frame.overlay) collectDrawCommands(*frame.overlay, step.overlay);
 }
 
 void Renderer::paint(const Step& step) {
@@ -512,6 +514,8 @@ void Renderer::paintFrame(const Step& step) {
             paintList(step.first);
             break;
     }
+    // The director's overlay, over the scene and any transition.
+    paintList(step.overlay);
 }
 
 void Renderer::noteSceneChange(const FrameInfo& frame) {

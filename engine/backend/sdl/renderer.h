@@ -142,7 +142,8 @@ private:
         bool hasIncoming = false;
         // Frame: the scene shown (the outgoing one under a wipe); List: the list.
         RenderList first;
-        RenderList second;  // RadialCW: the incoming scene
+        RenderList second;   // RadialCW: the incoming scene
+        RenderList overlay;  // the director's overlay, drawn over all of it
         bool operator==(const Step&) const = default;
     };
     Step& nextStep();

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "engine/backend/sdl/image_prefetch.h"
+#include "engine/backend/sdl/sdl_extras.h"
+#include "engine/system/asset_reader.h"
 #include "engine/system/decoder_messages.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
@@ -26,22 +28,36 @@ constexpr int kMaxTextPixelSize = 512;
 
 // Once per process, whichever thread comes first (the start-up decodes
 // images on one thread while the renderer is created on another).
-bool initImageAndText() {
+bool initImageDecoders() {
     static const bool ok = [] {
-        bool good = true;
         const int imgFlags = IMG_INIT_PNG | IMG_INIT_JPG;
         if ((IMG_Init(imgFlags) & imgFlags) != imgFlags) {
             engine::log("SDL_image could not start PNG/JPEG support: %s", IMG_GetError());
-            good = false;
+            return false;
         }
-        if (!TTF_WasInit() && TTF_Init() != 0) {
-            engine::log("SDL_ttf could not start: %s", TTF_GetError());
-            good = false;
-        }
-        return good;
+        return true;
     }();
     return ok;
 }
+
+namespace {
+
+// SDL_ttf, opened and started when the first text is drawn (usually on the
+// start thread already, by the first label's measure); null when it cannot be.
+const TtfLibrary* startedTtf() {
+    const TtfLibrary* ttf = ttfLibrary();
+    if (ttf && !ttf->TTF_WasInit() && ttf->TTF_Init() != 0) {
+        static const bool said = [] {
+            engine::log("SDL_ttf could not start: %s", SDL_GetError());
+            return true;
+        }();
+        (void)said;
+        return nullptr;
+    }
+    return ttf;
+}
+
+}  // namespace
 
 std::string textureCacheKey(const TextureKey& key, int pixelSize) {
     std::string out;
@@ -59,7 +75,7 @@ std::string textureCacheKey(const TextureKey& key, int pixelSize) {
 }
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
-    initImageAndText();
+    initImageDecoders();
 }
 
 TextureCache::~TextureCache() {
@@ -152,8 +168,11 @@ void TextureCache::clear() {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
     textures_.clear();
-    for (auto& [id, f] : fonts_) TTF_CloseFont(f);
-    fonts_.clear();
+    if (!fonts_.empty()) {
+        const TtfLibrary* ttf = ttfLibrary();
+        for (auto& [id, f] : fonts_) ttf->TTF_CloseFont(f);
+        fonts_.clear();
+    }
 }
 
 bool TextureCache::isPlaceholder(const TextureKey& key) const {
@@ -171,7 +190,7 @@ SDL_Texture* TextureCache::loadImage(const std::string& file, bool& placeholder,
     if (!surface && !path.empty()) {
         // Read once, and decode only what the header check lets through: a small
         // file that claims a huge picture is never decoded.
-        if (auto bytes = engine::readFile(path); bytes && engine::imageSizeFromBytes(*bytes)) {
+        if (auto bytes = engine::readAsset(file); bytes && engine::imageSizeFromBytes(*bytes)) {
             headerReads = true;
             if (SDL_RWops* rw =
                     SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
@@ -229,8 +248,7 @@ TTF_Font* TextureCache::font(const std::string& fontFile, int pixelSize) {
     const auto id = std::make_pair(fontFile, pixelSize);
     if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
     if (badFonts_.count(fontFile)) return nullptr;
-    const std::string path = engine::assetPath(fontFile);
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* f = startedTtf() ? openFont(fontBytes_, fontFile, fontFile, pixelSize) : nullptr;
     if (!f) {
         // No log line here: the label that measured this text with the same
         // font has already named the file.
@@ -246,7 +264,8 @@ SDL_Texture* TextureCache::renderText(const std::string& fontFile, int pixelSize
     TTF_Font* f = font(fontFile, pixelSize);
     if (!f) return nullptr;
     // White glyphs: the quad's vertex colour tints them.
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s =
+        ttfLibrary()->TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);

@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/backend/sdl/asset_rw.h"
 #include "engine/render/render_list.h"
 
 namespace engine::sdl {
@@ -73,6 +74,7 @@ private:
     std::unordered_map<std::string, Entry> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> badFonts_;
+    FontBytes fontBytes_;  // what fonts_ read (closed in the destructor, before this goes)
     std::size_t made_ = 0;
 };
 
@@ -83,6 +85,6 @@ std::string textureCacheKey(const TextureKey& key, int pixelSize);
 bool surfaceIsOpaque(SDL_Surface* surface);
 
 // Starts SDL_image and SDL_ttf once per process; safe to call repeatedly.
-bool initImageAndText();
+bool initImageDecoders();
 
 }  // namespace engine::sdl

@@ -4,24 +4,32 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/backend/sdl/sdl_extras.h"
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 
 namespace engine::sdl {
 
 TtfTextMeasurer::~TtfTextMeasurer() {
-    if (!TTF_WasInit()) return;
-    for (auto& [id, font] : open_) TTF_CloseFont(font);
+    if (open_.empty()) return;  // SDL_ttf may never have been opened
+    const TtfLibrary* ttf = ttfLibrary();
+    if (!ttf->TTF_WasInit()) return;
+    for (auto& [id, font] : open_) ttf->TTF_CloseFont(font);
 }
 
 // The font at `pointSize`, opened once per font file and size; null (after
 // one log line per file) when it cannot be used.
 TTF_Font* TtfTextMeasurer::fontFor(const std::string& file, int pointSize) {
-    if (!TTF_WasInit()) {
+    const TtfLibrary* ttf = ttfLibrary();
+    if (!ttf) {
+        initFailed_ = true;  // named in the log when it would not open
+        return nullptr;
+    }
+    if (!ttf->TTF_WasInit()) {
         // Fonts opened before a shutdown of SDL_ttf are gone with it.
         open_.clear();
-        if (TTF_Init() != 0) {
-            if (!initFailed_) log("SDL_ttf could not start: %s", TTF_GetError());
+        if (ttf->TTF_Init() != 0) {
+            if (!initFailed_) log("SDL_ttf could not start: %s", SDL_GetError());
             initFailed_ = true;
             return nullptr;
         }
@@ -32,7 +40,7 @@ TTF_Font* TtfTextMeasurer::fontFor(const std::string& file, int pointSize) {
     if (auto it = open_.find(id); it != open_.end()) return it->second;
     const std::string& badKey = path.empty() ? file : path;  // unsafe names have no path
     if (bad_.count(badKey)) return nullptr;
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pointSize);
+    TTF_Font* font = path.empty() ? nullptr : openFont(fontBytes_, path, file, pointSize);
     if (!font) {
         bad_.insert(badKey);
         log("Font \"%s\" is missing or unreadable; estimating the text size", file.c_str());
@@ -46,9 +54,10 @@ std::optional<Size> TtfTextMeasurer::measure(const std::string& fontFile, int po
                                              const std::string& text) {
     TTF_Font* font = fontFor(fontFile, pointSize);
     if (!font) return std::nullopt;
-    if (text.empty()) return Size{0.0f, static_cast<float>(TTF_FontHeight(font))};
+    const TtfLibrary* ttf = ttfLibrary();
+    if (text.empty()) return Size{0.0f, static_cast<float>(ttf->TTF_FontHeight(font))};
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return std::nullopt;
+    if (ttf->TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return std::nullopt;
     return Size{static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -85,17 +94,18 @@ std::optional<InkSpan> TtfTextMeasurer::inkSpan(const std::string& fontFile, int
                                                 const std::string& text) {
     TTF_Font* font = fontFor(fontFile, pointSize);
     if (!font) return std::nullopt;
+    const TtfLibrary* ttf = ttfLibrary();
     float pen = 0.0f;
     bool any = false;
     InkSpan span;
     Uint32 previous = 0;
     for (Uint32 cp : codePointsOf(text)) {
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-        if (TTF_GlyphMetrics32(font, cp, &minX, &maxX, &minY, &maxY, &advance) != 0) {
+        if (ttf->TTF_GlyphMetrics32(font, cp, &minX, &maxX, &minY, &maxY, &advance) != 0) {
             return std::nullopt;
         }
         if (previous != 0) {
-            pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, previous, cp));
+            pen += static_cast<float>(ttf->TTF_GetFontKerningSizeGlyphs32(font, previous, cp));
         }
         if (maxX > minX) {
             const float left = pen + static_cast<float>(minX);

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/backend/sdl/asset_rw.h"
 #include "engine/render/text_measurer.h"
 
 namespace engine::sdl {
@@ -38,6 +39,7 @@ private:
     TTF_Font* fontFor(const std::string& file, int pointSize);
 
     std::map<std::pair<std::string, int>, TTF_Font*> open_;
+    FontBytes fontBytes_;        // the bytes open_'s fonts read
     std::set<std::string> bad_;  // fonts already named as unusable
     bool initFailed_ = false;    // SDL_ttf would not start (said once)
 };

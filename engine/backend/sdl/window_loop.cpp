@@ -41,6 +41,9 @@ KeyCode keyCodeFor(SDL_Keycode key) {
     }
     if (key >= SDLK_a && key <= SDLK_z) return letterKey(key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return digitKey(key - SDLK_0);
+    // The number pad's digits are digits too (SDL numbers them 1..9, then 0).
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return digitKey(1 + (key - SDLK_KP_1));
+    if (key == SDLK_KP_0) return digitKey(0);
     return KeyCode::Other;
 }
 

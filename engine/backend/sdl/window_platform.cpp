@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/audio/deferred_audio.h"
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/director/director.h"
 #include "engine/system/log.h"
@@ -29,12 +30,38 @@ void WindowPlatform::drawFrame(const FrameInfo& frame) {
     if (window_) window_->renderer().drawFrame(frame);
 }
 
+// The device opens on a thread of its own while the window opens and the
+// first frame is drawn (the sound server's answer and the mixer's start
+// take tens of milliseconds); whatever the game asks before that plays once
+// it is open. The page has no threads: it opens the device in place, and
+// without a device the facade keeps no backend there, so calls cost nothing.
 std::unique_ptr<AudioBackend> WindowPlatform::openAudio() {
     if (!parts_.sound) return nullptr;
-    auto audio = std::make_unique<MixerAudio>();
-    // Without a device the facade keeps no backend: calls cost nothing.
-    if (!audio->isOpen()) return nullptr;
-    return audio;
+    const auto open = []() -> std::unique_ptr<AudioBackend> {
+        auto audio = std::make_unique<MixerAudio>();
+        if (!audio->isOpen()) return nullptr;
+        return audio;
+    };
+#ifdef __EMSCRIPTEN__
+    return open();
+#else
+    return std::make_unique<DeferredAudio>(open);
+#endif
+}
+
+Size WindowPlatform::screenMillimetres() const {
+    if (!window_) return {};
+    const Letterbox& box = window_->letterbox();
+    if (parts_.screen.known()) return parts_.screen.on(box.points());
+    float diagonal = 0, horizontal = 0, vertical = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_->sdlWindow());
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0 ||
+        horizontal <= 0 || vertical <= 0)
+        return {};
+    // SDL's DPI counts the display's pixels.
+    constexpr float kMillimetresPerInch = 25.4f;
+    return {box.pixels().width / horizontal * kMillimetresPerInch,
+            box.pixels().height / vertical * kMillimetresPerInch};
 }
 
 Size WindowPlatform::viewSize() const {

@@ -22,6 +22,7 @@
 #include "engine/backend/sdl/ttf_text.h"
 #include "engine/backend/sdl/window_loop.h"
 #include "engine/platform/platform.h"
+#include "engine/view/letterbox.h"
 #include "engine/view/view.h"
 
 namespace engine::sdl {
@@ -33,6 +34,7 @@ public:
         Size viewSize = kDefaultDesignSize;  // the view's frame until the window is there
         bool sound = true;                   // false: no sound device is opened
         Host* host = nullptr;                // null: the host seam is left as it is
+        ScreenSize screen{};                 // unknown: from the display's DPI
     };
     explicit WindowPlatform(Parts parts);
     // `window` and `hooks` (whose lifecycle the window calls) must outlive
@@ -57,6 +59,10 @@ public:
     std::unique_ptr<AudioBackend> openAudio() override;
     // The design's box on the window; the size it was given before that.
     Size viewSize() const override;
+    // The window's size in millimetres: from the size given in Parts, else
+    // from the display's DPI as SDL reports it; unknown without a window or
+    // when the display reports none.
+    Size screenMillimetres() const override;
     std::string settingsFolder() const override { return parts_.settingsFolder; }
     Host* host() override { return parts_.host; }
     bool shotWaitsForFrame() const override { return true; }

@@ -70,7 +70,7 @@ HostAnswer JsHost::call(const HostRequest& request) {
 
 FamilyOptions JsHost::familyDefaults() const {
     const int bits = engine_web_host_family_defaults();
-    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
 }
 
 bool JsHost::hasParentsCorner() const {

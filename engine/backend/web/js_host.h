@@ -3,7 +3,7 @@
 // Hands each request to Module.host, an object of the page with
 //   call(method, sig, arg, byPerson) -> a number (the "()F" answer; any
 //       number for the others), or undefined when it has no such method;
-//   familyDefaults() -> {readAloud, letterSlots, colourMarks};
+//   familyDefaults() -> {readAloud, letterSlots, colourMarks, spellingHelp};
 //   hasParentsCorner() -> bool;  openParentsCorner().
 // `byPerson` is true while a person's tap or key is being handled (the
 // backend says so through setHandlingInput). An exception of the page's is

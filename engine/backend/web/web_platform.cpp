@@ -12,6 +12,7 @@
 #include "engine/backend/web/web_storage.h"
 #include "engine/director/director.h"
 #include "engine/script/runner.h"
+#include "engine/trace/dump.h"
 #include "engine/trace/trace.h"
 
 extern "C" {
@@ -37,7 +38,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void engine_web_back_key() {
     }
 }
 
+// Millimetres per CSS pixel, estimated from the page's main pointer (see
+// WebPlatform::screenMillimetres).
+EM_JS(double, engine_web_css_pixel_mm, (), {
+    const coarse = !!(self.matchMedia && self.matchMedia('(pointer: coarse)').matches);
+    return 25.4 / (coarse ? 150 : 96);
+});
+
+// A dump of the running scene into the trace (as a script's `dump` writes),
+// for a page's checks that look up where the game drew its targets.
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_web_dump() {
+    engine::emitDump();
+}
+
 namespace engine::web {
+
+Size WebPlatform::screenMillimetres() const {
+    if (parts_.fixedClock || !window_) return {};
+    const Size points = window_->letterbox().points();
+    const auto mm = static_cast<float>(engine_web_css_pixel_mm());
+    return {points.width * mm, points.height * mm};
+}
 
 namespace {
 

@@ -73,6 +73,13 @@ public:
     TextMeasurer* textMeasurer() override { return inner_->textMeasurer(); }
     std::unique_ptr<AudioBackend> openAudio() override { return inner_->openAudio(); }
     Size viewSize() const override { return inner_->viewSize(); }
+    // The page's size in CSS pixels at an estimated density: a CSS pixel is
+    // not a physical size on a phone, so a page whose main pointer is coarse
+    // (a finger: a phone or a tablet) counts 150 CSS pixels to the inch, the
+    // density phones and tablets give their CSS pixel (a 6.1" phone is 844 x
+    // 390, a 10.1" tablet 1280 x 800: 152 and 149 to the inch); a fine
+    // pointer counts CSS's own 96. Scripted runs have no physical size.
+    Size screenMillimetres() const override;
     std::string settingsFolder() const override { return inner_->settingsFolder(); }
     Host* host() override { return inner_->host(); }
     bool shotWaitsForFrame() const override { return inner_->shotWaitsForFrame(); }

@@ -12,6 +12,16 @@
 
 extern "C" {
 int engine_web_keep_folder(const char* folder, const char* key);
+void engine_web_store_ask();
+
+// The transaction of a save is open: the store merges into the folder.
+EMSCRIPTEN_KEEPALIVE int engine_web_store_begin() {
+    return engine::SettingsStore::instance()->beginSave() ? 1 : 0;
+}
+// The transaction committed (1) or failed with `error` (0).
+EMSCRIPTEN_KEEPALIVE void engine_web_store_end(int committed, const char* error) {
+    engine::SettingsStore::instance()->endSave(committed != 0, error ? error : "");
+}
 }
 
 namespace engine::web {
@@ -31,7 +41,9 @@ bool keepInBrowserStorage(const std::string& folder, const std::string& key) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (key.empty()) return false;
-    return engine_web_keep_folder(folder.c_str(), key.c_str()) != 0;
+    if (engine_web_keep_folder(folder.c_str(), key.c_str()) == 0) return false;
+    SettingsStore::instance()->deferCommits([] { engine_web_store_ask(); });
+    return true;
 }
 
 }  // namespace engine::web

@@ -1,45 +1,56 @@
 // engine/backend/web/web_storage.h - a folder kept in the browser's storage.
 //
 // The settings store (engine/store/settings_store.h) keeps its file in a
-// folder; in a page that folder lives in memory and is mirrored in the
-// browser's localStorage, one key per file ("<key>/<file name>"), so it
-// survives a reload and a closed tab and is shared by every tab of the
-// site. Why localStorage: each key is written whole in one step (a reader
-// never sees half a file), every tab reads it synchronously (no callback
-// between the store's read and its write), and a tab's write is seen by
-// the next read of any other tab.
+// folder; in a page that folder lives in memory and its files are kept in
+// the origin's IndexedDB database "tovimo-store" (object store "files", one
+// record per file, key "<key>/<file name>", the file's bytes as text), so
+// they survive a reload, a closed tab and a killed browser, and are shared
+// by every tab of the site.
 // Promises:
-// - Before anything in the folder is opened (the store opens the folder
-//   first on open() and on every flush()), each kept file is brought up to
-//   date from storage: the store's merge under its lock then re-reads what
-//   another tab wrote last, and the read, the merge and the write happen in
-//   one task of this tab.
-// - A file renamed into the folder (the store's write: a temporary file
-//   renamed over the old one) is written to its key before the rename, and
-//   a file written in place (a copy set aside) when it is closed; a file
-//   that leaves the folder or is removed has its key removed. Temporary
-//   files and the lock file are not kept, and stored keys that are no plain
-//   file name ("<key>/.", "<key>/..") are left alone.
-// - A write that storage refuses (a full origin) fails the rename or the
-//   close with ENOSPC, so the store's save fails and says so; storage stays
-//   in use and the next save tries again. Every failed save of the store is
-//   one line on standard error (the console) and a call of the page's
-//   Module.onSaveFailed(line), whether or not the debug log is on.
-// - Reading is all that start-up needs: a full origin still gives what it
-//   holds. Storage that cannot be read at all (cookies and site data turned
-//   off) leaves the folder in memory only: the game runs on what it has,
-//   one line goes to standard error and the page's
-//   Module.onStorageBlocked(reason) is called, once.
+// - Before the program starts, every record is read (a run dependency), and
+//   the folder is filled with this key's files when it is kept: the store's
+//   open() reads them as files. Only reads: a full origin still gives what
+//   it holds.
+// - Each save is one IndexedDB readwrite transaction with durability
+//   "strict", under the origin's Web Lock "tovimo-store" (navigator.locks;
+//   without it the transaction alone keeps tabs apart). In it the stored
+//   files are read, the files another tab changed since this tab last
+//   looked are written into (or removed from) the folder, the store's merge
+//   runs synchronously (SettingsStore::beginSave(), from the read's
+//   callback, so the transaction stays open), every kept file of the folder
+//   that differs from storage is put and every one gone is deleted, and the
+//   store is told whether the transaction committed (endSave()). Nothing
+//   counts as saved before that. A save asked for while one runs goes with
+//   the next transaction.
+// - A transaction that fails (a full origin) is a failed save: the store
+//   keeps its changes and the next save tries again. Every failed save of
+//   the store is one line on standard error (the console) and a call of the
+//   page's Module.onSaveFailed(line), whether or not the debug log is on.
+//   Module.storeSettled() resolves once every save asked for so far has
+//   committed or failed.
+// - Nothing kept under `key` yet: the files an older version kept in
+//   localStorage ("<key>/<file name>") are taken over as this tab's own
+//   change, so the first save stores them; localStorage keeps its copies.
+// - Temporary files and the lock file are not kept, and stored keys that
+//   are no plain file name ("<key>/.", "<key>/..") are left alone.
+// - Storage that cannot be read at all (site data turned off) leaves the
+//   folder in memory only: the game runs on what it has, saves are made in
+//   memory, one line goes to standard error and the page's
+//   Module.onStorageBlocked(reason) is called, once. A connection the
+//   browser closes later (site data cleared) is opened again by the next
+//   save.
 // - What storage holds is never trusted: the store reads it as it reads any
-//   file (hostile values refused, a damaged file set aside).
+//   file (hostile values refused, a damaged file set aside), and a record
+//   that is no text is read as its JSON.
 #pragma once
 
 #include <string>
 
 namespace engine::web {
 
-// Keeps `folder` (created if missing) in storage under `key`; false when
-// storage is blocked or `key` is empty (the folder is then in memory only).
+// Keeps `folder` (created if missing) in storage under `key` and has the
+// store's saves committed there; false when storage is blocked or `key` is
+// empty (the folder is then in memory only).
 bool keepInBrowserStorage(const std::string& folder, const std::string& key);
 
 }  // namespace engine::web
