@@ -443,7 +443,8 @@ TEST_F(Resting, AnExposedWindowIsDrawnAgainUntilItSettles) {
 // A frame that changed in places repaints only the rectangle around what
 // changed; the window must then show what a whole repaint shows. The scene
 // has layers that overlap the changes: an opaque ground, a half-transparent
-// veil over part of it, the dot and an overlay's list drawn over the scene.
+// veil over part of it, the dot, the director's overlay and a list the
+// window's overlay hook draws over all of it.
 TEST_F(Resting, APartialRepaintShowsWhatAWholeOneShows) {
     const std::string dir = useAsAssetFolder(folder_);
     writeSolidPng(dir + "/blue.png", 16, 16, kBlue);
@@ -460,6 +461,11 @@ TEST_F(Resting, APartialRepaintShowsWhatAWholeOneShows) {
     engine::Sprite* pulse = engine::Sprite::create("green.png");
     pulse->setPosition(600, 500);
     scene_->addChild(pulse);
+    engine::Sprite* card = engine::Sprite::create("blue.png");
+    card->setPosition(700, 200);
+    card->setScale(4.0f);
+    card->setOpacity(200);
+    engine::Director::instance().overlay()->addChild(card);
     engine::Rect band{120, 60, 200, 40};
     engine::Color4B bandColor{255, 255, 255, 160};
     hooks_.drawOverlay = [&](engine::sdl::Renderer& r) { r.fillRect(band, bandColor); };
@@ -481,6 +487,8 @@ TEST_F(Resting, APartialRepaintShowsWhatAWholeOneShows) {
          [&] {
              bandColor = {10, 10, 10, 200};
          }},
+        {"the director's overlay's card moves over the pulse",
+         [&] { card->setPosition(610, 480); }},
         {"the pulse goes away", [&] { pulse->removeFromParent(); }},
         {"the dot comes back on top", [&] { dot_->setLocalZOrder(5); }},
     };

@@ -415,6 +415,7 @@ std::optional<SDL_Rect> Renderer::damage(std::size_t count) const {
             return std::nullopt;
         if (was == is) continue;
         addDifferences(was.first, is.first, b);
+        addDifferences(was.overlay, is.overlay, b);
     }
     if (!b.finite) return std::nullopt;
     if (b.empty) return SDL_Rect{0, 0, 0, 0};

@@ -24,9 +24,10 @@
 //   canvas of its own (a render target the size of the design's box) that
 //   is copied whole onto the window: a frame that differs from the one
 //   before only in places repaints just the rectangle around what changed
-//   (each changed quad's old and new bounds), clipped, and the canvas then
-//   holds the same pixels a whole repaint would. Without render targets
-//   every frame is painted whole on the window.
+//   (each changed quad's old and new bounds, the director's overlay's
+//   included), clipped, and the canvas then holds the same pixels a whole
+//   repaint would. Without render targets every frame is painted whole on
+//   the window.
 #pragma once
 
 #include <SDL.h>
