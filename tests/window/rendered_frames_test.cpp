@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -437,6 +438,88 @@ TEST_F(Resting, AnExposedWindowIsDrawnAgainUntilItSettles) {
     SDL_PushEvent(&e);
     const int settle = engine::sdl::Window::kSettleFrames;
     EXPECT_EQ(shown(settle + 10), std::string(settle, '1') + std::string(10, '0'));
+}
+
+// A frame that changed in places repaints only the rectangle around what
+// changed; the window must then show what a whole repaint shows. The scene
+// has layers that overlap the changes: an opaque ground, a half-transparent
+// veil over part of it, the dot, the director's overlay and a list the
+// window's overlay hook draws over all of it.
+TEST_F(Resting, APartialRepaintShowsWhatAWholeOneShows) {
+    const std::string dir = useAsAssetFolder(folder_);
+    writeSolidPng(dir + "/blue.png", 16, 16, kBlue);
+    writeSolidPng(dir + "/green.png", 16, 16, kGreen);
+    engine::Sprite* ground = engine::Sprite::create("blue.png");
+    ground->setPosition(512, 384);
+    ground->setScale(50.0f);
+    scene_->addChild(ground, -2);
+    engine::Sprite* veil = engine::Sprite::create("green.png");
+    veil->setPosition(160, 140);
+    veil->setScale(12.0f);
+    veil->setOpacity(128);
+    scene_->addChild(veil, -1);
+    engine::Sprite* pulse = engine::Sprite::create("green.png");
+    pulse->setPosition(600, 500);
+    scene_->addChild(pulse);
+    engine::Sprite* card = engine::Sprite::create("blue.png");
+    card->setPosition(700, 200);
+    card->setScale(4.0f);
+    card->setOpacity(200);
+    engine::Director::instance().overlay()->addChild(card);
+    engine::Rect band{120, 60, 200, 40};
+    engine::Color4B bandColor{255, 255, 255, 160};
+    hooks_.drawOverlay = [&](engine::sdl::Renderer& r) { r.fillRect(band, bandColor); };
+    frames(engine::sdl::Window::kSettleFrames + 1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the dot moves under the veil", [&] { dot_->setPosition(130, 110); }},
+        {"the dot fades", [&] { dot_->setOpacity(90); }},
+        {"the dot goes over the veil's edge", [&] { dot_->setPosition(250, 150); }},
+        {"the pulse grows", [&] { pulse->setScale(1.8f); }},
+        {"the pulse turns", [&] { pulse->setRotation(30.0f); }},
+        {"the dot goes down below the veil", [&] { dot_->setLocalZOrder(-2); }},
+        {"the overlay's band moves", [&] { band.origin.x = 160; }},
+        {"the overlay's band changes colour",
+         [&] {
+             bandColor = {10, 10, 10, 200};
+         }},
+        {"the director's overlay's card moves over the pulse",
+         [&] { card->setPosition(610, 480); }},
+        {"the pulse goes away", [&] { pulse->removeFromParent(); }},
+        {"the dot comes back on top", [&] { dot_->setLocalZOrder(5); }},
+    };
+    engine::sdl::Renderer& r = window_->renderer();
+    const SDL_Rect whole{0, 0, 320, 240};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_EQ(shown(1), "1");
+        const SDL_Rect part = r.lastRepaint();
+        EXPECT_GT(part.w * part.h, 0);
+        EXPECT_LT(part.w * part.h, whole.w * whole.h / 2) << "a small change repaints a part";
+        SDL_Surface* partial = r.readPixels();
+        r.repaintWhole();
+        SDL_Surface* full = r.readPixels();
+        ASSERT_TRUE(partial && full);
+        ASSERT_EQ(partial->h, full->h);
+        auto row = [](const SDL_Surface* f, int y) {
+            return static_cast<const uint8_t*>(f->pixels) +
+                   static_cast<std::ptrdiff_t>(y) * f->pitch;
+        };
+        int differing = 0;
+        for (int y = 0; y < full->h; ++y) {
+            differing += std::memcmp(row(partial, y), row(full, y),
+                                     static_cast<std::size_t>(full->w) * 4) != 0;
+        }
+        EXPECT_EQ(differing, 0) << "rows that differ from a whole repaint";
+        SDL_FreeSurface(partial);
+        SDL_FreeSurface(full);
+        EXPECT_EQ(shown(5), "00000") << "and the screen rests again";
+    }
 }
 
 }  // namespace

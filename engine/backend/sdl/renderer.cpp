@@ -25,10 +25,12 @@ SDL_Color toSdl(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
-// True when some quad of `cmd` reaches into the w x h output (design points
-// scaled by kx, ky; y flipped). A triangle that only touches the border
-// covers no pixel centre, so it counts as outside.
-bool reachesOutput(const DrawCommand& cmd, float designH, float kx, float ky, float w, float h) {
+// True when some quad of `cmd` reaches into the pixels from (x0, y0) to
+// (x1, y1) of the output (design points scaled by kx, ky; y flipped). A
+// triangle that only touches the border covers no pixel centre, so it counts
+// as outside.
+bool reaches(const DrawCommand& cmd, float designH, float kx, float ky, float x0, float y0,
+             float x1, float y1) {
     for (const Quad& q : cmd.quads) {
         float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
         for (int i = 1; i < 4; ++i) {
@@ -39,7 +41,7 @@ bool reachesOutput(const DrawCommand& cmd, float designH, float kx, float ky, fl
         }
         const float left = minX * kx, right = maxX * kx;
         const float top = (designH - maxY) * ky, bottom = (designH - minY) * ky;
-        if (right > 0.0f && left < w && bottom > 0.0f && top < h) return true;
+        if (right > x0 && left < x1 && bottom > y0 && top < y1) return true;
     }
     return false;
 }
@@ -80,6 +82,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer), textures_(rend
 Renderer::~Renderer() {
     textures_.clear();
     if (target_) SDL_DestroyTexture(target_);
+    if (canvas_) SDL_DestroyTexture(canvas_);
 }
 
 SDL_Rect Renderer::designBox() const {
@@ -160,6 +163,7 @@ Renderer::Step& Renderer::nextStep() {
 
 bool Renderer::endFrame(bool force) {
     keeping_ = false;
+    repainted_ = {0, 0, 0, 0};
     const bool same =
         !force && !forceNext_ && stepCount_ == shownCount_ &&
         std::equal(steps_.begin(), steps_.begin() + static_cast<long>(stepCount_), shown_.begin());
@@ -167,20 +171,265 @@ bool Renderer::endFrame(bool force) {
         drewKept_ = false;
         return false;
     }
+    const bool whole = force || forceNext_;
     forceNext_ = false;
-    for (std::size_t i = 0; i < stepCount_; ++i) paint(steps_[i]);
+    const SDL_Rect box = designBox();
+    SDL_Texture* canvas = frameCanvas(box.w, box.h);
+    bool drew = true;
+    if (!canvas) {
+        for (std::size_t i = 0; i < stepCount_; ++i) paint(steps_[i]);
+    } else {
+        std::optional<SDL_Rect> clip;
+        if (!whole && canvasValid_) clip = damage(stepCount_);
+        // Past half of the canvas a clip saves little: the frame is repainted whole.
+        if (clip && 2LL * clip->w * clip->h > static_cast<long long>(canvasW_) * canvasH_) {
+            clip.reset();
+        }
+        if (clip && (clip->w <= 0 || clip->h <= 0)) {
+            // What changed draws nothing on the canvas (it lies outside).
+            drew = false;
+        } else {
+            paintIntoCanvas(steps_, stepCount_, clip ? &*clip : nullptr);
+            showCanvas();
+        }
+    }
     // The storage of the frame before is reused by the next one.
     std::swap(steps_, shown_);
     shownCount_ = stepCount_;
     stepCount_ = 0;
-    drewKept_ = true;
-    return true;
+    drewKept_ = drew;
+    return drew;
 }
 
 void Renderer::drawKeptFrame() {
     if (drewKept_) return;
-    for (std::size_t i = 0; i < shownCount_; ++i) paint(shown_[i]);
+    const SDL_Rect box = designBox();
+    if (canvas_ && canvasValid_ && canvasW_ == box.w && canvasH_ == box.h) {
+        showCanvas();
+    } else if (frameCanvas(box.w, box.h)) {
+        paintIntoCanvas(shown_, shownCount_, nullptr);
+        showCanvas();
+    } else {
+        for (std::size_t i = 0; i < shownCount_; ++i) paint(shown_[i]);
+    }
     drewKept_ = true;
+}
+
+void Renderer::repaintWhole() {
+    const SDL_Rect box = designBox();
+    if (frameCanvas(box.w, box.h)) {
+        paintIntoCanvas(shown_, shownCount_, nullptr);
+        showCanvas();
+    } else {
+        for (std::size_t i = 0; i < shownCount_; ++i) paint(shown_[i]);
+    }
+    drewKept_ = true;
+}
+
+SDL_Texture* Renderer::frameCanvas(int w, int h) {
+    if (w <= 0 || h <= 0 || noCanvas_) return nullptr;
+    if (canvas_ && canvasW_ == w && canvasH_ == h) return canvas_;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvasValid_ = false;
+    canvas_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    canvasW_ = canvas_ ? w : 0;
+    canvasH_ = canvas_ ? h : 0;
+    if (!canvas_) {
+        engine::log("no canvas for kept frames (%s): each is painted whole", SDL_GetError());
+        noCanvas_ = true;
+        return nullptr;
+    }
+    // Copied pixel for pixel, alpha included.
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+    return canvas_;
+}
+
+void Renderer::paintIntoCanvas(const std::vector<Step>& steps, std::size_t count,
+                               const SDL_Rect* clip) {
+    if (SDL_SetRenderTarget(renderer_, canvas_) != 0) {
+        engine::log("the canvas for kept frames cannot be drawn on (%s)", SDL_GetError());
+        SDL_DestroyTexture(canvas_);
+        canvas_ = nullptr;
+        canvasW_ = canvasH_ = 0;
+        canvasValid_ = false;
+        noCanvas_ = true;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        for (std::size_t i = 0; i < count; ++i) paint(steps[i]);
+        return;
+    }
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (clip) {
+        SDL_RenderSetClipRect(renderer_, clip);
+        clipped_ = true;
+        clip_ = *clip;
+    }
+    // A frame clears what is under it; lists alone are drawn on black.
+    if (count == 0 || steps[0].kind != Step::Kind::Frame) clearCanvas();
+    for (std::size_t i = 0; i < count; ++i) paint(steps[i]);
+    clipped_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    canvasValid_ = true;
+    repainted_ = clip ? *clip : SDL_Rect{0, 0, canvasW_, canvasH_};
+}
+
+void Renderer::clearCanvas() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (clipped_) {
+        // A clear ignores the clip; a fill keeps to it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, nullptr);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
+}
+
+void Renderer::showCanvas() {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const SDL_Rect box = designBox();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (box.x != 0 || box.y != 0 || box.w != w || box.h != h) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderCopy(renderer_, canvas_, nullptr, &box);
+    if (letterbox_) SDL_RenderSetViewport(renderer_, &box);
+}
+
+namespace {
+
+// Design-space bounds grown by quads.
+struct Bounds {
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool empty = true;
+    bool finite = true;
+    void add(const Quad& q) {
+        for (const Vec2& c : q.corner) {
+            if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+                finite = false;
+                continue;
+            }
+            if (empty) {
+                minX = maxX = c.x;
+                minY = maxY = c.y;
+                empty = false;
+            } else {
+                minX = std::min(minX, c.x);
+                maxX = std::max(maxX, c.x);
+                minY = std::min(minY, c.y);
+                maxY = std::max(maxY, c.y);
+            }
+        }
+    }
+};
+
+// Past this many quads between the common ends of two frames, the ones left
+// are not matched up: all of them count as changed.
+constexpr std::size_t kMatchLimit = 96;
+
+// One quad as it is drawn: with its texture, in the frame's order.
+struct Item {
+    const TextureKey* texture;
+    const Quad* quad;
+    bool operator==(const Item& o) const { return *quad == *o.quad && *texture == *o.texture; }
+};
+
+void flatten(const RenderList& list, std::vector<Item>& out) {
+    out.clear();
+    for (const DrawCommand& cmd : list.commands()) {
+        for (const Quad& q : cmd.quads) out.push_back({&cmd.texture, &q});
+    }
+}
+
+// Grows `b` by whatever draws differently in `after` than in `before`: a
+// pixel outside it is covered by the same quads of the same textures, in
+// the same order, in both lists. Quads equal in both and in the same order
+// among themselves (the common ends, then the longest common run of what is
+// between) draw the same; the rest are counted, the old and the new one
+// where a quad kept its place and texture.
+void addDifferences(const RenderList& before, const RenderList& after, Bounds& b) {
+    std::vector<Item> was, is;
+    flatten(before, was);
+    flatten(after, is);
+    std::size_t head = 0;
+    while (head < was.size() && head < is.size() && was[head] == is[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < was.size() - head && tail < is.size() - head &&
+           was[was.size() - 1 - tail] == is[is.size() - 1 - tail])
+        ++tail;
+    const std::size_t n = was.size() - head - tail, m = is.size() - head - tail;
+    const Item* a = was.data() + head;
+    const Item* c = is.data() + head;
+    bool inPlace = n == m;
+    for (std::size_t i = 0; inPlace && i < n; ++i) inPlace = *a[i].texture == *c[i].texture;
+    if (inPlace) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (*a[i].quad == *c[i].quad) continue;
+            b.add(*a[i].quad);
+            b.add(*c[i].quad);
+        }
+        return;
+    }
+    if (n > kMatchLimit || m > kMatchLimit) {
+        for (std::size_t i = 0; i < n; ++i) b.add(*a[i].quad);
+        for (std::size_t j = 0; j < m; ++j) b.add(*c[j].quad);
+        return;
+    }
+    // The longest common subsequence; what it leaves out has changed.
+    std::vector<uint8_t> run((n + 1) * (m + 1), 0);
+    auto at = [&run, m](std::size_t i, std::size_t j) -> uint8_t& { return run[i * (m + 1) + j]; };
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            at(i, j) = a[i] == c[j] ? static_cast<uint8_t>(at(i + 1, j + 1) + 1)
+                                    : std::max(at(i + 1, j), at(i, j + 1));
+        }
+    }
+    std::size_t i = 0, j = 0;
+    while (i < n && j < m) {
+        if (a[i] == c[j]) {
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            b.add(*a[i++].quad);
+        } else {
+            b.add(*c[j++].quad);
+        }
+    }
+    for (; i < n; ++i) b.add(*a[i].quad);
+    for (; j < m; ++j) b.add(*c[j].quad);
+}
+
+}  // namespace
+
+std::optional<SDL_Rect> Renderer::damage(std::size_t count) const {
+    if (count != shownCount_) return std::nullopt;
+    Bounds b;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Step& was = shown_[i];
+        const Step& is = steps_[i];
+        if (was.kind != is.kind || was.transition != TransitionKind::None ||
+            is.transition != TransitionKind::None)
+            return std::nullopt;
+        if (was == is) continue;
+        addDifferences(was.first, is.first, b);
+        addDifferences(was.overlay, is.overlay, b);
+    }
+    if (!b.finite) return std::nullopt;
+    if (b.empty) return SDL_Rect{0, 0, 0, 0};
+    // Canvas pixels, y down, a pixel wider all round than the quads reach.
+    const float kx = static_cast<float>(canvasW_) / design_.width;
+    const float ky = static_cast<float>(canvasH_) / design_.height;
+    auto clampX = [this](float v) { return std::clamp(v, 0.0f, static_cast<float>(canvasW_)); };
+    auto clampY = [this](float v) { return std::clamp(v, 0.0f, static_cast<float>(canvasH_)); };
+    const int left = static_cast<int>(clampX(std::floor(b.minX * kx) - 1.0f));
+    const int right = static_cast<int>(clampX(std::ceil(b.maxX * kx) + 1.0f));
+    const int top = static_cast<int>(clampY(std::floor((design_.height - b.maxY) * ky) - 1.0f));
+    const int bottom = static_cast<int>(clampY(std::ceil((design_.height - b.minY) * ky) + 1.0f));
+    if (right <= left || bottom <= top) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{left, top, right - left, bottom - top};
 }
 
 void Renderer::drawFrame(const FrameInfo& frame) {
@@ -251,8 +500,7 @@ void Renderer::paintFrame(const Step& step) {
         const SDL_Rect box = designBox();
         SDL_RenderSetViewport(renderer_, &box);
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    clearCanvas();
     switch (step.transition) {
         case TransitionKind::Fade:
             paintList(step.first);
@@ -382,7 +630,15 @@ void Renderer::paintList(const RenderList& list) {
     indices_.clear();
     for (const DrawCommand& cmd : list.commands()) {
         if (cmd.quads.empty()) continue;
-        if (cullOffscreen_ && !reachesOutput(cmd, design_.height, kx, ky, out.width, out.height)) {
+        if (cullOffscreen_ &&
+            !reaches(cmd, design_.height, kx, ky, 0.0f, 0.0f, out.width, out.height)) {
+            continue;
+        }
+        if (clipped_ && !reaches(cmd, design_.height, kx, ky, static_cast<float>(clip_.x),
+                                 static_cast<float>(clip_.y), static_cast<float>(clip_.x + clip_.w),
+                                 static_cast<float>(clip_.y + clip_.h))) {
+            // Nothing of it is repainted; its texture is still in use.
+            textures_.get(cmd.texture, frame_, scale);
             continue;
         }
         bool opaqueImage = false;

@@ -20,13 +20,21 @@
 //   pixels, less work.
 // - A window's frame can be kept instead of drawn (beginFrame / endFrame):
 //   it is drawn only when it differs from the last frame drawn, so a screen
-//   where nothing moves costs no drawing.
+//   where nothing moves costs no drawing. A kept frame is painted into a
+//   canvas of its own (a render target the size of the design's box) that
+//   is copied whole onto the window: a frame that differs from the one
+//   before only in places repaints just the rectangle around what changed
+//   (each changed quad's old and new bounds, the director's overlay's
+//   included), clipped, and the canvas then holds the same pixels a whole
+//   repaint would. Without render targets every frame is painted whole on
+//   the window.
 #pragma once
 
 #include <SDL.h>
 
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +94,12 @@ public:
     void drawKeptFrame();
     // True when the last endFrame() or drawKeptFrame() drew.
     bool drewLastFrame() const { return drewKept_; }
+    // The canvas's pixels the last endFrame() repainted (all of it for a
+    // whole repaint; empty when it drew nothing or had no canvas).
+    SDL_Rect lastRepaint() const { return repainted_; }
+    // Paints the frame shown last afresh and whole, and shows it on the
+    // window as endFrame() does: what a partial repaint must equal.
+    void repaintWhole();
 
     // Clears to black and draws one frame of the director (scene, transition).
     void drawFrame(const FrameInfo& frame);
@@ -136,6 +150,18 @@ private:
     Step& nextStep();
     void buildFrame(const FrameInfo& frame, Step& step);
     void paint(const Step& step);
+    // The canvas rectangle (pixels, y down) outside of which the first
+    // `count` kept steps draw what the shown ones drew; nothing when it
+    // cannot be told (a transition, a different sequence of steps).
+    std::optional<SDL_Rect> damage(std::size_t count) const;
+    SDL_Texture* frameCanvas(int w, int h);
+    // Paints the kept steps into the canvas, within `clip` when there is one.
+    void paintIntoCanvas(const std::vector<Step>& steps, std::size_t count, const SDL_Rect* clip);
+    // The canvas onto the window, black bars around it; the viewport is left
+    // on the design's box as a frame painted on the window leaves it.
+    void showCanvas();
+    // Black over the whole target, or over the clip inside a clipped repaint.
+    void clearCanvas();
     void paintFrame(const Step& step);
     void paintList(const RenderList& list);
     void paintRadial(const Step& step);
@@ -168,6 +194,16 @@ private:
     std::vector<Step> steps_, shown_;
     std::size_t stepCount_ = 0, shownCount_ = 0;
     Step immediate_;
+    // The canvas kept frames are painted into; it holds the frame shown.
+    SDL_Texture* canvas_ = nullptr;
+    int canvasW_ = 0, canvasH_ = 0;
+    bool canvasValid_ = false;
+    bool noCanvas_ = false;
+    // Inside a clipped repaint (of clip_): the frame's clear fills the clip
+    // instead, and what lies outside it is not drawn.
+    bool clipped_ = false;
+    SDL_Rect clip_{0, 0, 0, 0};
+    SDL_Rect repainted_{0, 0, 0, 0};
 };
 
 // The clockwise sector of a w x h rectangle, from 12 o'clock through
