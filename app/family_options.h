@@ -38,8 +38,8 @@ inline constexpr FamilyOptionRow kFamilyOptionRows[] = {
      &engine::FamilyOptions::spellingHelp},
 };
 // Adaptive practice (the quizzes ask from the learning record,
-// app/learning_record.h): stored, read and switched like the rows above,
-// but not (yet) one of the corner's switches.
+// app/learning_record.h): stored, read and switched like the rows above;
+// the corner shows its switch after theirs.
 inline constexpr FamilyOptionRow kAdaptiveOptionRow = {FamilyOption::Adaptive, "family_adaptive",
                                                        "adaptive", "Adaptive practice",
                                                        &engine::FamilyOptions::adaptive};

@@ -317,6 +317,9 @@ void clearLearningRecord() {
     }
     for (int slot = 0; slot < kDaysKept; ++slot) clear(dayKey(slot));
     level_unlock::lockLevels(*store);
+    // The level screens of this game read the unlock from here too, and
+    // keep it once they have seen it open.
+    get_rateus_item = 1;
     store->save();
     resetSession();
     engine::trace::emit("learn", {{"op", engine::trace::str("cleared")}});

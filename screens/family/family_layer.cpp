@@ -2,9 +2,11 @@
 #include "screens/family/family_layer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/family_options.h"
+#include "app/learning_record.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/director/director.h"
 #include "engine/events/events.h"
@@ -15,6 +17,7 @@
 #include "engine/system/file_utils.h"
 #include "engine/system/log.h"
 #include "engine/trace/trace.h"
+#include "screens/progress_picture.h"
 
 namespace tovimo::family {
 
@@ -60,8 +63,23 @@ constexpr float kClockRadius = 150;
 constexpr Rect kLockedNotNow{362, 60, 300, 120};
 constexpr Rect kPageCard{32, 214, 960, 340};
 constexpr Rect kPageOk{412, 244, 200, 120};
-constexpr Rect kCornerCard{112, 16, 800, 736};
-constexpr Rect kCornerDone{692, 40, 180, 120};
+// The corner: the switches in a column on the left, each with its words
+// before it; Progress, Start over and Done on the right, and between them,
+// when a save failed, the note that says so.
+constexpr Rect kCornerCard{8, 8, 1008, 752};
+constexpr float kLabelX = 248;
+constexpr Rect kCornerProgress{700, 562, 290, 120};
+constexpr Rect kCornerStartOver{700, 434, 290, 120};
+constexpr Rect kCornerDone{700, 50, 290, 120};
+constexpr float kNoteX = 845;
+// The parents' picture, with its key on the right.
+constexpr Rect kProgressCard{8, 8, 1008, 752};
+constexpr Rect kProgressPicture{24, 24, 780, 660};
+constexpr Rect kProgressDone{828, 24, 164, 120};
+// Start over's confirmation.
+constexpr Rect kStartOverCard{112, 104, 800, 560};
+constexpr Rect kStartOverKeep{162, 134, 320, 120};
+constexpr Rect kStartOverYes{542, 134, 320, 120};
 constexpr float kKeySide = 120, kKeyGap = 12;
 
 // The keypad: digit keys 1-9 in rows from the top, then Erase, 0, OK.
@@ -74,7 +92,7 @@ Rect digitBox(int digit) {
     return keypadBox((digit - 1) % 3, (digit - 1) / 3);
 }
 Rect switchBox(int row) {
-    return {692, 560.0f - 130.0f * static_cast<float>(row), 180, 120};
+    return {482, 562.0f - 128.0f * static_cast<float>(row), 180, 120};
 }
 
 // Every word the cards say, in one table.
@@ -105,8 +123,21 @@ constexpr WordEntry kWords[] = {
     {"corner.on", "On"},
     {"corner.off", "Off"},
     {"corner.done", "Done"},
-    {"corner.not_saved", "Not saved: this choice lasts"},
-    {"corner.not_saved_2", "while the game is open."},
+    {"corner.progress", "Progress"},
+    {"corner.start_over", "Start over"},
+    {"corner.not_saved", "Not saved:"},
+    {"corner.not_saved_2", "this choice lasts"},
+    {"corner.not_saved_3", "while the game is open."},
+    {"progress.title", "What your child knows"},
+    {"progress.known", "Known"},
+    {"progress.learning", "Learning"},
+    {"progress.missed", "Missed"},
+    {"progress.not_yet", "Not yet"},
+    {"start_over.title", "Start over?"},
+    {"start_over.what", "This clears what your child has learned"},
+    {"start_over.what_2", "and locks level 2 again."},
+    {"start_over.keep", "No, keep it"},
+    {"start_over.yes", "Yes, start over"},
 };
 
 const char* word(const std::string& id) {
@@ -143,6 +174,10 @@ const char* cardName(CardKind kind) {
             return "page";
         case CardKind::Corner:
             return "parents_corner";
+        case CardKind::Progress:
+            return "progress";
+        case CardKind::StartOver:
+            return "start_over";
         case CardKind::None:
             break;
     }
@@ -150,15 +185,27 @@ const char* cardName(CardKind kind) {
 }
 
 bool covers(CardKind kind) {
-    return kind == CardKind::FullAd || kind == CardKind::Page || kind == CardKind::Corner;
+    return kind == CardKind::FullAd || kind == CardKind::Page || kind == CardKind::Corner ||
+           kind == CardKind::Progress || kind == CardKind::StartOver;
 }
 
 Control digitControl(int d) {
     return static_cast<Control>(static_cast<int>(Control::Digit0) + d);
 }
 
-constexpr int kRows = static_cast<int>(std::size(kFamilyOptionRows));
-static_assert(kRows <= 10, "the corner has room for ten switches at most");
+// The corner's switches: the family options' table, then adaptive practice.
+constexpr auto kCornerRows = [] {
+    std::array<FamilyOptionRow, std::size(kFamilyOptionRows) + 1> all{};
+    for (std::size_t i = 0; i < std::size(kFamilyOptionRows); ++i) all[i] = kFamilyOptionRows[i];
+    all.back() = kAdaptiveOptionRow;
+    return all;
+}();
+constexpr int kRows = static_cast<int>(kCornerRows.size());
+static_assert(kRows <= 5, "the corner has room for five switches");
+
+Color4B toColor4B(engine::Color3B c) {
+    return {c.r, c.g, c.b, 255};
+}
 
 // Builds a card's nodes and remembers its texts.
 class Painter {
@@ -240,6 +287,23 @@ public:
         hand(c, radius - 40, 12, done * 360.0f, kRed);
         disc(c, 14, kInk);
     }
+    // A tile of the parents' picture as it looks when its item is `known`:
+    // its fill rises as the item is better known.
+    void tile(const Rect& r, learning::Known known) {
+        rect(r, toColor4B(progress_picture::colourOf(learning::Known::NotYet)));
+        const float fill = progress_picture::fillOf(known);
+        if (fill > 0)
+            rect({r.minX(), r.minY(), r.size.width, r.size.height * fill},
+                 toColor4B(progress_picture::colourOf(known)));
+    }
+    // A closed padlock with a 2 on its body, centred on `c`.
+    void padlock(Vec2 c, Color4B colour) {
+        stroke({c.x - 22, c.y + 10}, {c.x - 22, c.y + 44}, 9, colour);
+        stroke({c.x + 22, c.y + 10}, {c.x + 22, c.y + 44}, 9, colour);
+        stroke({c.x - 26, c.y + 44}, {c.x + 26, c.y + 44}, 9, colour);
+        rect({c.x - 38, c.y - 40, 76, 56}, colour);
+        text("2", 36, {c.x, c.y - 12}, kWhite);
+    }
     // A stored file with a cross over it: "not saved", for those who do not read.
     void notSaved(Vec2 c) {
         frame({c.x - 40, c.y - 45, 80, 90}, kInk, kCardFace, 6);
@@ -265,7 +329,7 @@ std::string controlName(Control c) {
         return std::to_string(value - static_cast<int>(Control::Digit0));
     if (c >= Control::Switch0 && c <= Control::Switch9) {
         const int row = value - static_cast<int>(Control::Switch0);
-        return row < kRows ? std::string("switch:") + kFamilyOptionRows[row].name : "switch";
+        return row < kRows ? std::string("switch:") + kCornerRows[row].name : "switch";
     }
     switch (c) {
         case Control::AdClose:
@@ -284,6 +348,14 @@ std::string controlName(Control c) {
             return "page_ok";
         case Control::Done:
             return "done";
+        case Control::Progress:
+            return "progress";
+        case Control::StartOver:
+            return "start_over";
+        case Control::ConfirmStartOver:
+            return "confirm_start_over";
+        case Control::KeepRecord:
+            return "keep_record";
         default:
             break;
     }
@@ -517,7 +589,16 @@ std::vector<FamilyLayer::Button> FamilyLayer::buttons() const {
             for (int i = 0; i < kRows; ++i)
                 out.push_back(
                     {static_cast<Control>(static_cast<int>(Control::Switch0) + i), switchBox(i)});
+            out.push_back({Control::Progress, kCornerProgress});
+            out.push_back({Control::StartOver, kCornerStartOver});
             out.push_back({Control::Done, kCornerDone});
+            break;
+        case CardKind::Progress:
+            out.push_back({Control::Done, kProgressDone});
+            break;
+        case CardKind::StartOver:
+            out.push_back({Control::KeepRecord, kStartOverKeep});
+            out.push_back({Control::ConfirmStartOver, kStartOverYes});
             break;
         case CardKind::None:
             break;
@@ -543,6 +624,10 @@ Rect FamilyLayer::cardBox() const {
             return kPageCard;
         case CardKind::Corner:
             return kCornerCard;
+        case CardKind::Progress:
+            return kProgressCard;
+        case CardKind::StartOver:
+            return kStartOverCard;
         case CardKind::None:
             break;
     }
@@ -612,18 +697,44 @@ void FamilyLayer::activate(Control c) {
             closeCard("ok");
             break;
         case Control::Done:
-            closeCard("done");
+            if (card_.kind == CardKind::Progress) {
+                replaceWith(CardKind::Corner, "done");
+            } else {
+                closeCard("done");
+            }
+            break;
+        case Control::Progress:
+            replaceWith(CardKind::Progress, "progress");
+            break;
+        case Control::StartOver:
+            replaceWith(CardKind::StartOver, "start_over");
+            break;
+        case Control::ConfirmStartOver:
+            // Clears the record and the unlock, saves, and says so in the
+            // trace ("learn", "cleared").
+            learning::clearLearningRecord();
+            replaceWith(CardKind::Corner, "confirm");
+            break;
+        case Control::KeepRecord:
+            replaceWith(CardKind::Corner, "cancel");
             break;
         default:
             break;
     }
 }
 
+void FamilyLayer::replaceWith(CardKind next, const char* how) {
+    Card c;
+    c.kind = next;
+    queue_.push_front(c);
+    closeCard(how);
+}
+
 // Writes the switched option's key alone, so the others keep following the
 // host's defaults; the open activity follows the switch at once.
 void FamilyLayer::toggle(int row) {
     if (row < 0 || row >= kRows) return;
-    const FamilyOptionRow& r = kFamilyOptionRows[row];
+    const FamilyOptionRow& r = kCornerRows[row];
     const bool on = !(familyOptions().*r.field);
     trace::emit("card", {{"op", trace::str("switch")},
                          {"card", trace::str("parents_corner")},
@@ -646,7 +757,7 @@ void FamilyLayer::noteSaveResult() {
     saveFailed_ = failed;
     if (failed && switched_ >= 0) {
         trace::emit("family", {{"op", trace::str("save_failed")},
-                               {"option", trace::str(kFamilyOptionRows[switched_].name)},
+                               {"option", trace::str(kCornerRows[switched_].name)},
                                {"on", trace::boolean(switchedOn_)}});
     }
     if (card_.kind == CardKind::Corner) rebuild();
@@ -681,6 +792,14 @@ void FamilyLayer::back() {
             }
             break;
         case CardKind::None:
+            break;
+        // The corner's own pages go back to the corner; Back on Start over
+        // keeps the record.
+        case CardKind::Progress:
+            replaceWith(CardKind::Corner, "back");
+            break;
+        case CardKind::StartOver:
+            replaceWith(CardKind::Corner, "cancel");
             break;
         default:
             closeCard("back");
@@ -793,12 +912,12 @@ void FamilyLayer::rebuild() {
             break;
         case CardKind::Corner: {
             p.frame(kCornerCard, kCardEdge, kCardFace, 6);
-            p.text(word("corner.title"), 40, {512, 712}, kInk);
+            p.text(word("corner.title"), 40, {512, 716}, kInk);
             const engine::FamilyOptions options = familyOptions();
             for (int i = 0; i < kRows; ++i) {
                 const Rect box = switchBox(i);
-                const FamilyOptionRow& r = kFamilyOptionRows[i];
-                p.text(r.label, 28, {412, box.midY()}, kInk);
+                const FamilyOptionRow& r = kCornerRows[i];
+                p.text(r.label, 28, {kLabelX, box.midY()}, kInk);
                 // On: green, knob right; off: slate, knob left. The word says it too.
                 const bool on = options.*r.field;
                 p.frame(box, kCardEdge, on ? kGreen : kSlate, 3);
@@ -809,11 +928,62 @@ void FamilyLayer::rebuild() {
                        {on ? box.minX() + 57 : box.maxX() - 57, box.midY()}, kWhite);
             }
             if (saveFailed_) {
-                p.notSaved({190, 100});
-                p.text(word("corner.not_saved"), 24, {430, 118}, kRed);
-                p.text(word("corner.not_saved_2"), 24, {430, 84}, kRed);
+                p.notSaved({kNoteX, 364});
+                p.text(word("corner.not_saved"), 22, {kNoteX, 290}, kRed);
+                p.text(word("corner.not_saved_2"), 22, {kNoteX, 258}, kRed);
+                p.text(word("corner.not_saved_3"), 22, {kNoteX, 226}, kRed);
             }
+            p.button(kCornerProgress, word("corner.progress"), kBlue, kWhite);
+            // Start over is outlined in red, as Leave is: it cannot be undone.
+            p.frame(kCornerStartOver, kRed, kCardFace, 6);
+            p.text(word("corner.start_over"), 32,
+                   {kCornerStartOver.midX(), kCornerStartOver.midY()}, kRed);
             p.button(kCornerDone, word("corner.done"), kGreen, kWhite);
+            break;
+        }
+        case CardKind::Progress: {
+            p.frame(kProgressCard, kCardEdge, kCardFace, 6);
+            p.text(word("progress.title"), 36, {kProgressPicture.midX(), 716}, kInk);
+            if (engine::Node* picture = progress_picture::createFromRecord(kProgressPicture.size)) {
+                picture->setPosition(kProgressPicture.origin);
+                node->addChild(picture);
+            }
+            // The key: each way a tile can look, and what it means.
+            struct KeyEntry {
+                learning::Known known;
+                const char* words;
+            };
+            constexpr KeyEntry kKey[] = {{learning::Known::Known, "progress.known"},
+                                         {learning::Known::Learning, "progress.learning"},
+                                         {learning::Known::Missed, "progress.missed"},
+                                         {learning::Known::NotYet, "progress.not_yet"}};
+            float y = 600;
+            for (const KeyEntry& k : kKey) {
+                p.tile({828, y, 52, 52}, k.known);
+                p.text(word(k.words), 24, {942, y + 26}, kInk);
+                y -= 76;
+            }
+            p.button(kProgressDone, word("corner.done"), kGreen, kWhite);
+            break;
+        }
+        case CardKind::StartOver: {
+            p.frame(kStartOverCard, kCardEdge, kCardFace, 6);
+            p.text(word("start_over.title"), 44, {512, 616}, kInk);
+            // Known tiles become empty ones, and level 2 gets its lock back.
+            for (int i = 0; i < 3; ++i) {
+                const auto x = static_cast<float>(i) * 70;
+                p.tile({232 + x, 450, 60, 60}, learning::Known::Known);
+                p.tile({482 + x, 450, 60, 60}, learning::Known::NotYet);
+            }
+            p.stroke({450, 480}, {470, 480}, 8, kInk);
+            p.stroke({470, 480}, {458, 492}, 8, kInk);
+            p.stroke({470, 480}, {458, 468}, 8, kInk);
+            p.padlock({744, 470}, kInk);
+            p.text(word("start_over.what"), 28, {512, 396}, kInk);
+            p.text(word("start_over.what_2"), 28, {512, 358}, kInk);
+            p.button(kStartOverKeep, word("start_over.keep"), kGreen, kWhite);
+            p.frame(kStartOverYes, kRed, kCardFace, 6);
+            p.text(word("start_over.yes"), 30, {kStartOverYes.midX(), kStartOverYes.midY()}, kRed);
             break;
         }
         case CardKind::None:

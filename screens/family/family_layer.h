@@ -20,8 +20,15 @@
 //                 nothing is shown, one log line says so;
 //   "parents_corner"
 //                 the gate, then one switch per family option (the table in
-//                 app/family_options.h), each saved as soon as it is
-//                 switched, and Done.
+//                 app/family_options.h, then adaptive practice), each saved
+//                 as soon as it is switched; Progress, which shows the
+//                 parents' picture of the learning record
+//                 (screens/progress_picture.h) until Done or Back brings the
+//                 corner back; Start over, which asks once more on a card
+//                 of its own (a picture and words say what goes) and, when
+//                 confirmed, clears the learning record and locks level 2
+//                 again (learning::clearLearningRecord), or, when cancelled,
+//                 changes nothing; and Done.
 // The gate asks a grown-up to work out a difference written in words (a
 // five-digit number minus a two-digit one, new at every opening; the answers
 // are kGateAnswers equally likely five-digit numbers, so that neither a
@@ -89,7 +96,7 @@ inline constexpr uint32_t kScriptedGateSeed = 1;
 // The spoken line of the gate, played when the assets have it.
 inline constexpr const char* kGateVoice = "Ask_A_Grown_Up.mp3";
 
-enum class CardKind { None, FullAd, ExitDialog, Gate, Page, Corner };
+enum class CardKind { None, FullAd, ExitDialog, Gate, Page, Corner, Progress, StartOver };
 
 // The cards' tappable parts.
 enum class Control {
@@ -103,15 +110,21 @@ enum class Control {
     Ok,
     NotNow,
     PageOk,
-    Switch0,  // Switch0 + i for row i of the family options
+    Switch0,  // Switch0 + i for row i of the corner's switches
     Switch9 = Switch0 + 9,
     Done,
+    Progress,
+    StartOver,
+    ConfirmStartOver,
+    KeepRecord,
 };
 
 // A control's name for checks outside the program ("ok", "7", "stay",
-// "switch:read_aloud", ...).
+// "switch:read_aloud", "progress", "start_over", "confirm_start_over",
+// "keep_record", ...).
 std::string controlName(Control c);
-// The name of a card kind in the trace ("gate", "parents_corner", "none").
+// The name of a card kind in the trace ("gate", "parents_corner",
+// "progress", "start_over", "none").
 const char* cardKindName(CardKind kind);
 
 // The gate's task: a - b, written in words.
@@ -209,6 +222,9 @@ private:
     void passGate();
     void cancelGate(const char* why);
     void toggle(int row);
+    // Closes the card shown now (`how` in the trace) and shows `next`
+    // before anything that waits.
+    void replaceWith(CardKind next, const char* how);
     void noteSaveResult();
     void setCovered(bool covered);
 

@@ -384,8 +384,16 @@ TEST_F(CardsTest, EveryCardFitsTheScreenAndEveryButtonIsBigEnough) {
             for (std::size_t j = i + 1; j < buttons.size(); ++j)
                 EXPECT_FALSE(overlap(b, buttons[j].box)) << i << " and " << j;
         }
-        for (const auto& t : cards_->texts())
+        // A text is a button's own words, or clear of every button.
+        for (const auto& t : cards_->texts()) {
             EXPECT_TRUE(inside(card, t.box)) << "\"" << t.text << "\"";
+            const bool onOne = std::any_of(buttons.begin(), buttons.end(),
+                                           [&](const auto& b) { return inside(b.box, t.box); });
+            if (onOne) continue;
+            for (const auto& b : buttons)
+                EXPECT_FALSE(overlap(b.box, t.box))
+                    << "\"" << t.text << "\" runs into " << tovimo::family::controlName(b.control);
+        }
     };
     engine::SettingsStore::instance()->openInMemory("a test without a disk");
     cards_->request("exit_dialog");
@@ -412,6 +420,12 @@ TEST_F(CardsTest, EveryCardFitsTheScreenAndEveryButtonIsBigEnough) {
     tap(static_cast<Control>(static_cast<int>(Control::Switch0)));
     ASSERT_TRUE(cards_->saveFailed());
     check("parents' corner, with a save that failed");
+    tap(Control::Progress);
+    check("progress");
+    tap(Control::Done);
+    tap(Control::StartOver);
+    check("start over");
+    tap(Control::KeepRecord);
     engine::SettingsStore::instance()->reset();
 }
 
@@ -428,7 +442,13 @@ TEST_F(CardsTest, TheCornerSwitchesTheOptionsAndSaysWhenASaveFailed) {
     host.openParentsCorner();
     answerRight();
     ASSERT_EQ(cards_->card(), CardKind::Corner);
-    ASSERT_EQ(cards_->buttons().size(), std::size(kFamilyOptionRows) + 1);
+    // A switch per option (adaptive practice last), Progress, Start over, Done.
+    std::vector<std::string> names;
+    for (const auto& b : cards_->buttons()) names.push_back(tovimo::family::controlName(b.control));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"switch:read_aloud", "switch:letter_slots",
+                                        "switch:colour_marks", "switch:spelling_help",
+                                        "switch:adaptive", "progress", "start_over", "done"}));
     const auto row = [](int i) {
         return static_cast<Control>(static_cast<int>(Control::Switch0) + i);
     };

@@ -142,6 +142,12 @@ TEST_F(DrawnCards, EveryTextOnTheCardsStandsOutByAtLeastFourAndAHalfToOne) {
     tap(Control::Switch0);
     ASSERT_TRUE(cards_->saveFailed());
     expectReadableTexts("parents' corner, not saved");
+    tap(Control::Progress);
+    expectReadableTexts("progress");
+    tap(Control::Done);
+    tap(Control::StartOver);
+    expectReadableTexts("start over");
+    tap(Control::KeepRecord);
     back();
     engine::SettingsStore::instance()->reset();
 }
