@@ -76,9 +76,9 @@ protected:
     // Runs the script (headless) or the played game; what run() returns.
     virtual int loop(const Options& o) = 0;
 
-    // The host's name (--host, or defaultHost), from step 2 on.
+    // The host's name (--host, or defaultHost), once the trace is open.
     const std::string& host() const { return host_; }
-    // The checked script (--script), from step 2 on.
+    // The checked script (--script), once it has been read.
     std::optional<engine::script::Script>& script() { return script_; }
 
 private:

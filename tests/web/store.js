@@ -44,10 +44,8 @@ const path = require('path');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
-const CHROMIUM = process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium';
-const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
-  '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+// Chromium and its flags: the browser checks' own (tools/web/session.js).
+const {CHROMIUM, FLAGS} = require(path.join(repo, 'tools', 'web', 'session.js'));
 const KEY = 'tovimo-kids/settings.xml';
 // Family option bits (host/web/main.cpp): 1 read aloud, 2 letter slots,
 // 4 colour marks. The family host starts with 1 | 2. Bits 8 and 16, spelling

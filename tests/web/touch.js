@@ -41,10 +41,8 @@ const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
 const cards = require(path.join(__dirname, 'cards.js'));
-const CHROMIUM = process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium';
-const FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
-  '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+// Chromium and its flags: the browser checks' own (tools/web/session.js).
+const {CHROMIUM, FLAGS} = require(path.join(repo, 'tools', 'web', 'session.js'));
 
 let site = path.join(repo, 'build-web', 'site');
 // --shots DIR: also keeps what the fingers saw at the tablet's, the

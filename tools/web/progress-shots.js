@@ -16,6 +16,7 @@ const path = require('path');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const {CHROMIUM, FLAGS} = require(path.join(repo, 'tools', 'web', 'session.js'));
 const cards = require(path.join(repo, 'tests', 'web', 'cards.js'));
 let site = path.join(repo, 'build-web', 'site');
 let out = path.join(repo, 'docs', 'screenshots');
@@ -77,9 +78,9 @@ function week() {
   fs.mkdirSync(out, {recursive: true});
   const {server, url} = await serve(site, 0);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovimo-progress-'));
-  const browser = await puppeteer.launch({executablePath: process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium',
+  const browser = await puppeteer.launch({executablePath: CHROMIUM,
     headless: 'new', userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run']});
+    args: FLAGS});
   try {
     const page = await browser.newPage();
     const cdp = await page.target().createCDPSession();

@@ -12,6 +12,7 @@ const path = require('path');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tools', 'web', 'node_modules', 'puppeteer-core'));
 const {serve} = require(path.join(repo, 'tools', 'web', 'serve.js'));
+const {CHROMIUM, FLAGS} = require(path.join(repo, 'tools', 'web', 'session.js'));
 const cards = require(path.join(repo, 'tests', 'web', 'cards.js'));
 let site = path.join(repo, 'build-web', 'site');
 let out = path.join(repo, 'docs', 'screenshots');
@@ -32,9 +33,9 @@ const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 (async () => {
   const {server, url} = await serve(site, 0);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tovimo-shots-'));
-  const browser = await puppeteer.launch({executablePath: process.env.TOVIMO_CHROMIUM || '/usr/bin/chromium',
+  const browser = await puppeteer.launch({executablePath: CHROMIUM,
     headless: 'new', userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run']});
+    args: FLAGS});
   try {
     const page = await browser.newPage();
     await page.setViewport({width: W, height: H, deviceScaleFactor: 1});

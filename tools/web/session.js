@@ -176,4 +176,4 @@ class Tab {
   }
 }
 
-module.exports = {Session, FLAGS, SITE};
+module.exports = {Session, FLAGS, CHROMIUM, SITE};
