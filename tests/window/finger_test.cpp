@@ -256,8 +256,10 @@ protected:
 };
 
 TEST_F(Fingers, EachTapPressesWhatIsDrawnUnderItAtEveryWindowShape) {
-    const WindowShape shapes[] = {
-        {"4:3 800x600", 800, 600}, {"16:10 960x600", 960, 600}, {"20:9 844x390", 844, 390}};
+    const WindowShape shapes[] = {{"4:3 800x600", 800, 600},
+                                  {"16:10 960x600", 960, 600},
+                                  {"20:9 844x390", 844, 390},
+                                  {"9:20 390x844", 390, 844}};
     // The loading screen fades to the main screen; play leads to the levels.
     seconds(11.2);
     tap(kPlay);
@@ -314,8 +316,10 @@ TEST_F(Fingers, EachCardButtonIsPressedByAFingerAtEveryWindowShape) {
         ASSERT_TRUE(box) << "no such button on the card";
         tap({box->midX(), box->midY()});
     };
-    const WindowShape shapes[] = {
-        {"4:3 800x600", 800, 600}, {"16:10 960x600", 960, 600}, {"20:9 844x390", 844, 390}};
+    const WindowShape shapes[] = {{"4:3 800x600", 800, 600},
+                                  {"16:10 960x600", 960, 600},
+                                  {"20:9 844x390", 844, 390},
+                                  {"9:20 390x844", 390, 844}};
     for (const WindowShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         resize(shape);
